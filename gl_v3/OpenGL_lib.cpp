@@ -1,0 +1,549 @@
+// tavro — implementation. Sections: canvas and window, events and timer, mesh, drawing,
+// view, viewer.
+
+#include "OpenGL_lib.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace tavro {
+
+namespace {
+
+SDL_TimerID timer_id = nullptr;  // the armed periodic timer, or none
+
+Uint32 timer_event(Uint32 interval, void*);
+
+}  // namespace
+
+// =======================================================================================
+// Canvas and window
+// =======================================================================================
+
+GLcanvas& glout = GLcanvas::instance();
+
+GLcanvas& GLcanvas::instance() {
+    // Constructed on the first call (during static initialisation, through glout); its
+    // destructor is registered at exit after SDL_Quit, so it runs before SDL shuts down.
+    static GLcanvas single_inst;
+    return single_inst;
+}
+
+GLcanvas::GLcanvas() {
+    setup_sdl();
+    timer_id = nullptr;
+}
+
+void GLcanvas::setup_sdl() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
+        std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    std::atexit(SDL_Quit);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+void GLcanvas::open(int Width, int Height) {
+    // Sizes below one pixel would divide by zero in the projection figures.
+    this->Width = std::max(Width, 1);
+    this->Height = std::max(Height, 1);
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (!info) {
+        std::fprintf(stderr, "Couldn't get video information: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    if (!SDL_SetVideoMode(this->Width, this->Height, info->vfmt->BitsPerPixel, SDL_OPENGL)) {
+        std::fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    setup_opengl();
+    apply_mode_switches();
+}
+
+void GLcanvas::setup_opengl() {
+    // OpenGL state contract. Set here once per window and relied on by every frame:
+    // viewport and projection, GL_MODELVIEW as the current matrix mode, smooth shading,
+    // black clear colour, depth test with the default depth function, counter-clockwise
+    // front faces with back faces as the culled side, filled polygons, light 1 fixed in
+    // eye space and colour material for both faces. GL_CULL_FACE and GL_LIGHTING are
+    // switched only by apply_mode_switches(); light 0, GL_NORMALIZE and blending stay off.
+    const float aspect = static_cast<float>(Width) / static_cast<float>(Height);
+    glViewport(0, 0, Width, Height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double pi = 3.141592653589793;
+    fovy = 45;
+    fovx = static_cast<float>(std::atan(std::tan(fovy * pi / 180) * Width / Height) * 180 / pi);
+    gluPerspective(fovy, aspect, 0.1, 1000);
+    DistancePerPixel = static_cast<float>(2 * std::tan(fovy / 180 * pi / 2) / Height);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glGetFloatv(GL_MODELVIEW_MATRIX, InvProjMat);
+
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+    // Given while the model-view matrix is the identity: the light stays fixed relative
+    // to the eye, shining from the direction (1, 0, 1).
+    const GLfloat LightPosition[4] = {2, 0, 2, 0};
+    const GLfloat LightAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
+    const GLfloat LightDiffuse[4] = {1, 1, 1, 0};
+    glLightfv(GL_LIGHT1, GL_POSITION, LightPosition);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, LightAmbient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, LightDiffuse);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+}
+
+void GLcanvas::apply_mode_switches() {
+    // OpenGL state contract: GL_CULL_FACE is on exactly in the two triangle modes, and
+    // GL_LIGHTING exactly in DRAW_TRIANGLES with the lighting switch set.
+    if (!is_open()) return;
+    const bool triangles = Mode == DRAW_TRIANGLES || Mode == DRAW_WIREFRAME;
+    if (triangles)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    if (Mode == DRAW_TRIANGLES && Lighting)
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
+}
+
+// =======================================================================================
+// Events and timer
+// =======================================================================================
+
+GLcanvas& GLcanvas::wait_event(event& ev) {
+    static const event nullev = {};
+    ev = nullev;
+    bool got = false;
+    while (!got && !quit) {
+        SDL_Event se;
+        if (!SDL_WaitEvent(&se)) {
+            quit = true;
+            break;
+        }
+        switch (se.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            ev.type = ev_key;
+            ev.keycode = static_cast<std::int32_t>(se.key.keysym.sym);
+            if (se.type == SDL_KEYUP) ev.keycode = -ev.keycode;
+            got = ev.keycode != 0;
+            break;
+        case SDL_MOUSEMOTION:
+            ev.type = ev_mouse;
+            ev.pos_x = se.motion.x;
+            ev.pos_y = se.motion.y;
+            ev.rel_x = se.motion.xrel;
+            ev.rel_y = se.motion.yrel;
+            got = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            ev.type = ev_mouse;
+            ev.button = se.button.button * (se.button.state ? 1 : -1);
+            ev.pos_x = se.button.x;
+            ev.pos_y = se.button.y;
+            got = true;
+            break;
+        case SDL_QUIT:
+            quit = true;
+            break;
+        case SDL_USEREVENT:
+            ev.type = ev_timer;
+            ev.time = se.user.code;
+            got = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return *this;
+}
+
+void GLcanvas::timer(int wait) {
+    if (timer_id) {
+        SDL_RemoveTimer(timer_id);
+        timer_id = nullptr;
+    }
+    if (wait <= 0) return;
+    timer_id = SDL_AddTimer(static_cast<Uint32>(wait), timer_event, nullptr);
+    if (!timer_id) {
+        const char* error = SDL_GetError();
+        std::cout << "err:" << std::endl << error << std::endl << std::endl;
+    }
+}
+
+namespace {
+
+// Runs on SDL's timer thread: it touches no canvas state and only posts an event, which
+// SDL's own locking carries over to the thread that reads the stream.
+Uint32 timer_event(Uint32 interval, void*) {
+    SDL_Event ev;
+    ev.type = SDL_USEREVENT;
+    ev.user.code = static_cast<int>(SDL_GetTicks());
+    ev.user.data1 = nullptr;
+    ev.user.data2 = nullptr;
+    SDL_PushEvent(&ev);
+    return interval;
+}
+
+}  // namespace
+
+// =======================================================================================
+// Mesh
+// =======================================================================================
+
+namespace {
+
+// Number of vertices that have both a whole position and a whole colour.
+std::size_t usable_vertices(const std::vector<float>& positions, const std::vector<float>& colours) {
+    return std::min(positions.size(), colours.size()) / 3;
+}
+
+inline float* put3(float* out, const float* src) {
+    out[0] = src[0];
+    out[1] = src[1];
+    out[2] = src[2];
+    return out + 3;
+}
+
+inline float* put3(float* out, float x, float y, float z) {
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    return out + 3;
+}
+
+}  // namespace
+
+void GLcanvas::setVertices(std::vector<float> InputVertices, std::vector<float> InputColors,
+                           std::vector<std::uint32_t> InputIndices, DrawMode InputMode) {
+    Mode = InputMode;
+    apply_mode_switches();
+    const std::size_t usable = usable_vertices(InputVertices, InputColors);
+
+    if (Mode == DRAW_TRIANGLES || Mode == DRAW_WIREFRAME) {
+        // Two stored triangles per input triangle, unindexed and parallel: corners
+        // 1, 2, 3 with the face normal N, then corners 2, 1, 3 with -N.
+        const std::size_t triangles = InputIndices.size() / 3;
+        Normals.clear();
+        Vertices.clear();
+        Colors.clear();
+        Normals.resize(18 * triangles);
+        Vertices.resize(18 * triangles);
+        Colors.resize(18 * triangles);
+        float* n = Normals.data();
+        float* v = Vertices.data();
+        float* c = Colors.data();
+        const std::uint32_t* Ind = InputIndices.data();
+        const float* pos = InputVertices.data();
+        const float* col = InputColors.data();
+        for (std::size_t i = 0; i < triangles; ++i, Ind += 3) {
+            const std::uint32_t k1 = Ind[0], k2 = Ind[1], k3 = Ind[2];
+            if (k1 >= usable || k2 >= usable || k3 >= usable) continue;  // dropped
+            const float* p1 = pos + 3 * std::size_t(k1);
+            const float* p2 = pos + 3 * std::size_t(k2);
+            const float* p3 = pos + 3 * std::size_t(k3);
+            const float* c1 = col + 3 * std::size_t(k1);
+            const float* c2 = col + 3 * std::size_t(k2);
+            const float* c3 = col + 3 * std::size_t(k3);
+            v = put3(put3(put3(put3(put3(put3(v, p1), p2), p3), p2), p1), p3);
+            c = put3(put3(put3(put3(put3(put3(c, c1), c2), c3), c2), c1), c3);
+
+            // Face normal: (corner 2 - corner 1) x (corner 3 - corner 2).
+            const float x1 = p1[0], y1 = p1[1], z1 = p1[2];
+            const float x2 = p2[0], y2 = p2[1], z2 = p2[2];
+            const float x3 = p3[0], y3 = p3[1], z3 = p3[2];
+            float Nx = (y2 - y1) * (z3 - z2) - (z2 - z1) * (y3 - y2);
+            float Ny = (z2 - z1) * (x3 - x2) - (x2 - x1) * (z3 - z2);
+            float Nz = (x2 - x1) * (y3 - y2) - (y2 - y1) * (x3 - x2);
+            float len = std::sqrt(Nx * Nx + Ny * Ny + Nz * Nz);
+            if (len == 0) len = 1;
+            Nx /= len;
+            Ny /= len;
+            Nz /= len;
+            n = put3(put3(put3(n, Nx, Ny, Nz), Nx, Ny, Nz), Nx, Ny, Nz);
+            n = put3(put3(put3(n, -Nx, -Ny, -Nz), -Nx, -Ny, -Nz), -Nx, -Ny, -Nz);
+        }
+        const std::size_t kept = static_cast<std::size_t>(v - Vertices.data());
+        Normals.resize(kept);
+        Vertices.resize(kept);
+        Colors.resize(kept);
+        return;
+    }
+
+    Vertices.assign(InputVertices.begin(), InputVertices.end());
+    Colors.assign(InputColors.begin(), InputColors.end());
+    Indices.clear();
+    if (Mode == DRAW_LINES) {
+        // Segments with an end that lacks a position or a colour are dropped whole.
+        Indices.reserve(InputIndices.size());
+        const std::size_t pairs = InputIndices.size() / 2;
+        for (std::size_t s = 0; s < pairs; ++s) {
+            const std::uint32_t a = InputIndices[2 * s], b = InputIndices[2 * s + 1];
+            if (a < usable && b < usable) {
+                Indices.push_back(a);
+                Indices.push_back(b);
+            }
+        }
+        if (InputIndices.size() % 2 && InputIndices.back() < usable) Indices.push_back(InputIndices.back());
+        return;
+    }
+
+    // Points, and every mode value outside the four.
+    Indices.reserve(usable);
+    for (std::uint32_t k = 0; k < usable; ++k) Indices.push_back(k);
+}
+
+// =======================================================================================
+// Drawing
+// =======================================================================================
+
+namespace {
+
+template <class Array>
+const void* start_of(const Array& a) {
+    return a.empty() ? nullptr : static_cast<const void*>(a.data());
+}
+
+}  // namespace
+
+void GLcanvas::refresh() {
+    if (!is_open()) return;
+    // OpenGL state contract: a frame enables the client arrays it needs and leaves
+    // every client array disabled, both faces in GL_FILL and polygon offset off.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, start_of(Vertices));
+    glColorPointer(3, GL_FLOAT, 0, start_of(Colors));
+
+    const GLsizei triangle_count = static_cast<GLsizei>(Vertices.size() / 9 * 3);
+    switch (Mode) {
+    case DRAW_TRIANGLES:
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, start_of(Normals));
+        if (triangle_count) glDrawArrays(GL_TRIANGLES, 0, triangle_count);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        break;
+    case DRAW_WIREFRAME:
+        // Black faces pushed back in depth, then the edges at the faces' own depth:
+        // edges behind nearer faces fail the depth test.
+        glDisableClientState(GL_COLOR_ARRAY);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0, 1.0);
+        glColor3f(0, 0, 0);
+        if (triangle_count) glDrawArrays(GL_TRIANGLES, 0, triangle_count);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        if (triangle_count) glDrawArrays(GL_TRIANGLES, 0, triangle_count);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        break;
+    case DRAW_LINES: {
+        const GLsizei line_count = static_cast<GLsizei>(Indices.size() / 2 * 2);
+        if (line_count) glDrawElements(GL_LINES, line_count, GL_UNSIGNED_INT, start_of(Indices));
+        break;
+    }
+    default: {
+        const GLsizei point_count = static_cast<GLsizei>(Indices.size());
+        if (point_count) glDrawElements(GL_POINTS, point_count, GL_UNSIGNED_INT, start_of(Indices));
+        break;
+    }
+    }
+
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    SDL_GL_SwapBuffers();
+}
+
+void GLcanvas::lighting(bool on) {
+    Lighting = on;
+    apply_mode_switches();
+}
+
+// =======================================================================================
+// View
+// =======================================================================================
+//
+// Every change of the model-view matrix V is made in two halves: V is multiplied on the
+// right by the forward steps, then InvProjMat is brought up to date by loading the
+// inverse steps in reverse order onto a pushed identity, multiplying by the old inverse
+// and reading the product back. OpenGL does the arithmetic; no matrix is ever inverted.
+
+namespace {
+
+template <class Steps>
+void update_inverse(float* InvProjMat, Steps inverse_steps) {
+    glPushMatrix();
+    glLoadIdentity();
+    inverse_steps();
+    glMultMatrixf(InvProjMat);
+    glGetFloatv(GL_MODELVIEW_MATRIX, InvProjMat);
+    glPopMatrix();
+}
+
+// Translation by a times column `col` of m (the viewer's axis `col` in model units).
+void translate_along(const float* m, int col, float a) {
+    glTranslatef(a * m[4 * col], a * m[4 * col + 1], a * m[4 * col + 2]);
+}
+
+void rotate_about(const float* m, int col, float angle) {
+    glRotatef(angle, m[4 * col], m[4 * col + 1], m[4 * col + 2]);
+}
+
+double axis_length(const float* m, int col) {
+    const double a = m[4 * col], b = m[4 * col + 1], c = m[4 * col + 2];
+    return std::sqrt(a * a + b * b + c * c);
+}
+
+}  // namespace
+
+void GLcanvas::rotate_abs_OC(float x, float y, float z) {
+    if (!is_open()) return;
+    float m[16];
+    std::copy(InvProjMat, InvProjMat + 16, m);  // the axes as they stood on entry
+    rotate_about(m, 0, x);
+    rotate_about(m, 1, y);
+    rotate_about(m, 2, z);
+    update_inverse(InvProjMat, [&] {
+        rotate_about(m, 2, -z);
+        rotate_about(m, 1, -y);
+        rotate_about(m, 0, -x);
+    });
+}
+
+void GLcanvas::rotate_abs_Viewer(float x, float y, float z) {
+    if (!is_open()) return;
+    const float dx = InvProjMat[12], dy = InvProjMat[13], dz = InvProjMat[14];
+    glTranslatef(dx, dy, dz);
+    update_inverse(InvProjMat, [&] { glTranslatef(-dx, -dy, -dz); });
+    rotate_abs_OC(x, y, z);
+    glTranslatef(-dx, -dy, -dz);
+    update_inverse(InvProjMat, [&] { glTranslatef(dx, dy, dz); });
+}
+
+void GLcanvas::rotate_abs_Viewer_pixel(float x, float y) {
+    rotate_abs_Viewer(static_cast<float>(static_cast<double>(x) / Height * fovy * 2),
+                      static_cast<float>(static_cast<double>(y) / Width * fovx * 2), 0);
+}
+
+void GLcanvas::rotate_rel_OC(float x, float y, float z) {
+    if (!is_open()) return;
+    glRotatef(x, 1, 0, 0);
+    glRotatef(y, 0, 1, 0);
+    glRotatef(z, 0, 0, 1);
+    update_inverse(InvProjMat, [&] {
+        glRotatef(-z, 0, 0, 1);
+        glRotatef(-y, 0, 1, 0);
+        glRotatef(-x, 1, 0, 0);
+    });
+}
+
+void GLcanvas::translate_rel(float x, float y, float z) {
+    if (!is_open()) return;
+    glTranslatef(x, y, z);
+    update_inverse(InvProjMat, [&] { glTranslatef(-x, -y, -z); });
+}
+
+void GLcanvas::translate_abs(float x, float y, float z) {
+    if (!is_open()) return;
+    float m[16];
+    std::copy(InvProjMat, InvProjMat + 16, m);
+    translate_along(m, 0, x);
+    translate_along(m, 1, y);
+    translate_along(m, 2, z);
+    update_inverse(InvProjMat, [&] {
+        translate_along(m, 2, -z);
+        translate_along(m, 1, -y);
+        translate_along(m, 0, -x);
+    });
+}
+
+void GLcanvas::translate_abs_pixel(float x, float y) {
+    if (!is_open()) return;
+    float M[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, M);
+    const float ZDistance = -M[14];
+    const float X = static_cast<float>(static_cast<double>(x) * ZDistance * DistancePerPixel / axis_length(InvProjMat, 0));
+    const float Y = static_cast<float>(static_cast<double>(y) * ZDistance * DistancePerPixel / axis_length(InvProjMat, 1));
+    translate_abs(X, Y, 0);
+}
+
+// =======================================================================================
+// Viewer
+// =======================================================================================
+
+void GLcanvas::mouseEventHandler(const event& ev) {
+    if (ev.type != ev_mouse) return;
+    switch (ev.button) {
+    case btn_left: LeftButtonHeldDown = true; break;
+    case btn_middle: MiddleButtonHeldDown = true; break;
+    case btn_right: RightButtonHeldDown = true; break;
+    case btn_wheelup: translate_abs(0, 0, 1); break;
+    case btn_wheeldown: translate_abs(0, 0, -1); break;
+    case -btn_left: LeftButtonHeldDown = false; break;
+    case -btn_middle: MiddleButtonHeldDown = false; break;
+    case -btn_right: RightButtonHeldDown = false; break;
+    default: break;
+    }
+    if (ev.button != 0) return;
+
+    if (LeftButtonHeldDown && RightButtonHeldDown) {
+        rotate_abs_Viewer_pixel(static_cast<float>(-0.5 * ev.rel_y), static_cast<float>(-0.5 * ev.rel_x));
+        return;
+    }
+    if (LeftButtonHeldDown)
+        rotate_abs_OC(static_cast<float>(0.5 * ev.rel_y), static_cast<float>(0.5 * ev.rel_x), 0);
+    if (MiddleButtonHeldDown) rotate_abs_OC(0, 0, static_cast<float>(-0.5 * ev.rel_x));
+    if (RightButtonHeldDown)
+        translate_abs_pixel(static_cast<float>(ev.rel_x), static_cast<float>(-ev.rel_y));
+}
+
+void GLcanvas::show() {
+    if (!is_open()) return;
+    translate_abs(0, 0, -6);
+    rotate_abs_OC(0, 0, 0);
+    refresh();
+    bool light = true;
+    lighting(true);
+
+    event ev;
+    while (glout >> ev) {
+        if (ev.type == ev_mouse) mouseEventHandler(ev);
+        if (ev.type == ev_key) {
+            if (ev.keycode == SDLK_l) {
+                light = !light;
+                lighting(light);
+            } else if (ev.keycode == SDLK_w && (Mode == DRAW_TRIANGLES || Mode == DRAW_WIREFRAME)) {
+                Mode = Mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : DRAW_WIREFRAME;
+                apply_mode_switches();
+            }
+        }
+        refresh();
+    }
+}
+
+}  // namespace tavro

@@ -1,0 +1,309 @@
+// tavro — one OpenGL window, a stream of input events, one mesh, mouse navigation.
+//
+// Usage, in ten lines:
+//
+//     #include <OpenGL_lib.h>
+//     using namespace tavro;
+//     int main() {
+//         glout.open(640, 480);                          // the window (640 x 480 pixels)
+//         glout.setVertices({0,0,0, 1,0,0, 0,1,0},       // positions, (x, y, z) per vertex
+//                           {1,0,0, 0,1,0, 0,0,1},       // colours, (r, g, b) from 0 to 1
+//                           {0, 1, 2}, DRAW_TRIANGLES);  // indices, three per triangle
+//         glout.show();                                  // mouse navigation until closed
+//     }
+//
+// Or run your own loop instead of show():
+//
+//     event ev;
+//     while (glout >> ev) {                              // blocks; ends when the window closes
+//         if (ev.type == ev_key && ev.keycode == 'q') break;
+//         glout.mouseEventHandler(ev);                   // the built-in navigation, if wanted
+//         glout.refresh();                               // draw and present one frame
+//     }
+//
+// The canvas exists before main() starts: `glout` is the one GLcanvas of the process and
+// SDL is already initialised when main() runs. Everything here is declared in namespace
+// tavro. The names mix styles on purpose (setVertices, wait_event, DRAW_POINTS, ev_key,
+// InvProjMat): they are the library's established interface and are kept as they are.
+//
+// Threads: every operation belongs to the thread that runs main() and reads the event
+// stream; only the library's own timer callback runs elsewhere, and it only posts events.
+//
+// This header needs nothing but the C++ standard library: SDL and OpenGL stay inside the
+// library, so a program that only uses tavro compiles without their headers.
+
+#ifndef TAVRO_OPENGL_LIB_H
+#define TAVRO_OPENGL_LIB_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace tavro {
+
+// ---------------------------------------------------------------------------------------
+// Events
+// ---------------------------------------------------------------------------------------
+
+// The kind of an event record, stored in event::type. No kind has the value 0.
+enum event_type { ev_key = 1, ev_mouse = 2, ev_timer = 3 };
+
+// Mouse button numbers as SDL 1.2 reports them; higher numbers (extra buttons) arrive
+// unchanged, outside this enum. One wheel notch is a press and a release of 4 or 5.
+enum button_t { btn_left = 1, btn_middle = 2, btn_right = 3, btn_wheelup = 4, btn_wheeldown = 5 };
+
+// One input record, filled by `glout >> ev`. Fields that the kind does not use are 0.
+//
+//   kind            keycode   pos_x, pos_y       button    time         rel_x, rel_y
+//   key press       +symbol   0                  0         0            0
+//   key release     -symbol   0                  0         0            0
+//   mouse motion    0         pointer position   0         0            movement
+//   button press    0         pointer position   +number   0            0
+//   button release  0         pointer position   -number   0            0
+//   timer tick      0         0                  0         tick count   0
+//
+// keycode: the SDL 1.2 key symbol ('a' is 97, 'l' is 108); Shift and the other
+//          modifiers are not reported, so Shift+l is 108 as well.
+// pos_x, pos_y: window pixels, origin at the top left corner, y growing downward.
+// rel_x, rel_y: pixels moved since the previous motion report; right and down positive.
+// time: SDL's millisecond tick count (since SDL started) when the tick was posted.
+// A mouse record with button 0 is a motion record.
+struct event {
+    std::int32_t keycode;
+    std::int32_t pos_x;
+    std::int32_t pos_y;
+    std::int32_t button;
+    std::int32_t time;
+    std::int32_t type;
+    std::int32_t rel_x;
+    std::int32_t rel_y;
+};
+
+// ---------------------------------------------------------------------------------------
+// Mesh
+// ---------------------------------------------------------------------------------------
+
+// How setVertices reads the index array and how refresh draws the mesh.
+//
+//   DRAW_POINTS     every vertex is a point; the index array is not read
+//   DRAW_LINES      every pair of indices is a line segment
+//   DRAW_TRIANGLES  every triple of indices is a filled triangle, drawn from both sides,
+//                   lit when lighting is on
+//   DRAW_WIREFRAME  the same triangles as black faces with edges in the vertex colours;
+//                   edges hidden behind nearer faces are not drawn; never lit
+//
+// Any other value is kept as given and drawn as DRAW_POINTS.
+enum DrawModeType : std::int32_t {
+    DRAW_POINTS = 0,
+    DRAW_LINES = 1,
+    DRAW_TRIANGLES = 2,
+    DRAW_WIREFRAME = 3
+};
+typedef DrawModeType DrawMode;
+
+namespace detail {
+// Allocator whose resize() leaves new floats uninitialised: the canvas writes every
+// element it makes room for, so zero-filling first would cost a second pass.
+template <class T>
+struct uninitialised_allocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = uninitialised_allocator<U>;
+    };
+    uninitialised_allocator() noexcept = default;
+    template <class U>
+    uninitialised_allocator(const uninitialised_allocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+    }
+};
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------
+// The canvas
+// ---------------------------------------------------------------------------------------
+
+class GLcanvas {
+public:
+    // Returns the one canvas of the process, the object that `glout` refers to.
+    // The canvas is created by the library's static initialisation, before main(); it
+    // starts SDL's video and timer services then. If SDL cannot start, the line
+    // "Couldn't initialize SDL: <SDL's error>" goes to stderr and the process exits
+    // with status 1 before main().
+    // Thread: safe to call from any thread; the canvas itself belongs to the main thread.
+    static GLcanvas& instance();
+
+    // Opens the window, Width x Height pixels, with a double-buffered OpenGL context,
+    // and sets up the fixed-function pipeline: viewport, a 45 degree vertical
+    // perspective (near 0.1, far 1000), depth test, counter-clockwise front faces with
+    // back faces culled (culling itself follows the draw mode), light 1 shining from the
+    // direction (1, 0, 1) in eye space, colour material. The model-view matrix and
+    // InvProjMat become the identity.
+    // Expects: any sizes; a width or height below 1 is taken as 1, so the projection
+    //          figures stay finite.
+    // Leaves: the mesh, the draw mode, the lighting switch, the button flags and the
+    //         event stream as they were; face culling and lighting are set to suit the
+    //         current draw mode (both off on a fresh canvas). May be called again: the
+    //         window and the whole OpenGL set-up are made anew.
+    // Errors: if SDL has no video information or cannot make the window, the line
+    //         "Couldn't get video information: <SDL's error>" or "Couldn't set video
+    //         mode: <SDL's error>" goes to stderr and the process exits with status 1.
+    // Thread: main thread.
+    void open(int Width, int Height);
+
+    // Replaces the mesh. InputVertices holds (x, y, z) per vertex in model units,
+    // InputColors (r, g, b) per vertex from 0 to 1, InputIndices vertex numbers read by
+    // InputMode (see DrawModeType). The arrays are taken by value; the caller's are not
+    // changed.
+    // Triangles are stored two-sided: each one twice, with opposite windings and
+    // opposite flat face normals, so that it is lit correctly from either side.
+    // Expects: open() called before, for the OpenGL switches to take effect at once
+    //          (before open() the mesh is stored and open() applies the switches).
+    // Bad input is dropped, never read out of bounds:
+    //   - a triangle with a corner that has no whole position or no whole colour;
+    //   - a line segment with such an end (a trailing odd index likewise);
+    //   - in DRAW_POINTS, vertices past the last one that has both a whole position and
+    //     a whole colour;
+    //   - one or two indices left after the last whole triangle.
+    //   A triangle whose corners lie on one line gets the normal (0, 0, 0).
+    // Leaves: face culling on exactly in DRAW_TRIANGLES and DRAW_WIREFRAME, lighting on
+    //         exactly in DRAW_TRIANGLES with the lighting switch set.
+    // Thread: main thread.
+    void setVertices(std::vector<float> InputVertices, std::vector<float> InputColors,
+                     std::vector<std::uint32_t> InputIndices, DrawMode InputMode);
+
+    // The built-in mouse navigation, for one record; show() calls it, and so may your
+    // own loop. Records of other kinds than ev_mouse are ignored.
+    //   left drag            turns the model about its origin, half a degree per pixel
+    //   middle drag          rolls the model about the viewing axis (horizontal motion)
+    //   right drag           pans: the model origin follows the pointer
+    //   left + right drag    turns the view about the eye point
+    //   wheel up / down      moves the model 1 unit nearer / farther
+    // Presses and releases of buttons 1 to 3 set and clear the held flags; buttons above
+    // 5 change nothing. Does not redraw.
+    // Thread: main thread.
+    void mouseEventHandler(const event& ev);
+
+    // Draws the mesh in the current draw mode and presents the frame (buffer swap).
+    // Expects: open() called before; before it, refresh does nothing.
+    // Leaves: no client array enabled, both faces filled, polygon offset off. Allocates
+    //         nothing. A canvas without a mesh presents a black frame.
+    // Thread: main thread.
+    void refresh();
+
+    // The ready-made viewer: places the model 6 units in front of the eye, draws it,
+    // switches lighting on, then redraws after every event until the window is closed.
+    // Keys: 'l' switches lighting, 'w' switches between DRAW_TRIANGLES and
+    // DRAW_WIREFRAME; the mouse as in mouseEventHandler.
+    // Expects: open() called before; before it, show returns at once.
+    // Leaves: the view, the mode, the lighting switch, the held flags and any timer as
+    //         they are when the stream ends. After the stream has ended, show draws one
+    //         frame and returns.
+    // Thread: main thread.
+    void show();
+
+    // Arms the periodic timer: every `wait` milliseconds an ev_timer record joins the
+    // event stream. Replaces a timer already armed; 0 or less only disarms (ticks
+    // already queued are still delivered). If SDL cannot arm the timer, "err:", SDL's
+    // error and an empty line go to stdout and the timer stays off.
+    // Thread: main thread.
+    void timer(int wait);
+
+    // The lighting switch. Lighting shows only in DRAW_TRIANGLES; in the other modes the
+    // choice is kept and takes effect when the mesh is next drawn as filled triangles.
+    // Does not redraw. Thread: main thread.
+    void lighting(bool on);
+
+    // Null once the event stream has ended (the window was closed), else the canvas's
+    // address; so `while (glout >> ev)` runs until the window is closed.
+    // Thread: main thread.
+    operator const void*() const { return quit ? nullptr : this; }
+
+    // View transforms. They move the model in front of the fixed eye and keep InvProjMat
+    // the inverse of the model-view matrix; none of them redraws.
+    // Axes: "abs" means the viewer's axes (x right, y up, z towards the viewer),
+    //       "rel" the model's own axes; "OC" turns about the model origin, "Viewer"
+    //       about the eye point. Angles in degrees, counter-clockwise seen from the
+    //       positive end of the axis; distances in model units; "pixel" arguments in
+    //       window pixels.
+    // Expects: open() called before; before it they do nothing.
+    // Thread: main thread.
+
+    // Turns the model about its origin by z, then y, then x degrees about axes parallel
+    // to the viewer's z, y and x axes. The origin keeps its place on the screen.
+    void rotate_abs_OC(float x, float y, float z);
+    // Turns the scene about the eye point by z, then y, then x degrees about the viewer's
+    // axes. The eye's position in model coordinates stays the same.
+    void rotate_abs_Viewer(float x, float y, float z);
+    // rotate_abs_Viewer with pixels: x pixels of vertical motion turn about the viewer's
+    // x axis by x / Height * fovy * 2 degrees, y pixels of horizontal motion about its y
+    // axis by y / Width * fovx * 2 degrees.
+    void rotate_abs_Viewer_pixel(float x, float y);
+    // Turns the model about its origin by x, then y, then z degrees about its own axes.
+    void rotate_rel_OC(float x, float y, float z);
+    // Moves the model by (x, y, z) along its own axes.
+    void translate_rel(float x, float y, float z);
+    // Moves the model by (x, y, z) along the viewer's axes, whatever turns came before.
+    void translate_abs(float x, float y, float z);
+    // Moves the model so that its origin moves x pixels right and y pixels up on the
+    // screen. Does nothing while the origin lies in the eye's plane.
+    void translate_abs_pixel(float x, float y);
+
+    // Waits for the next input record and fills `ev` (see event); returns the canvas.
+    // The record is cleared first. Key, mouse and timer events are delivered; focus,
+    // exposure, joystick and window-manager events are passed over. When the window is
+    // closed (or SDL's wait fails) the stream ends for good: the canvas converts to null
+    // and every later call returns at once with a cleared record.
+    // Thread: main thread; blocks.
+    GLcanvas& wait_event(event& ev);
+
+    GLcanvas(const GLcanvas&) = delete;
+    GLcanvas& operator=(const GLcanvas&) = delete;
+
+private:
+    template <class T>
+    using array = std::vector<T, detail::uninitialised_allocator<T>>;
+
+    GLcanvas();
+    void setup_sdl();
+    void setup_opengl();
+    bool is_open() const { return Width > 0; }
+    void apply_mode_switches();
+
+    friend struct GLcanvasTestPeer;  // read access for the library's own tests
+
+    float fovx = 0;              // horizontal view angle value, degrees (set by open)
+    float fovy = 0;              // vertical field of view, degrees (45 once open)
+    float DistancePerPixel = 0;  // model units per pixel at distance 1 from the eye
+    float InvProjMat[16] = {};   // inverse of the model-view matrix, column-major
+    bool LeftButtonHeldDown = false;
+    bool MiddleButtonHeldDown = false;
+    bool RightButtonHeldDown = false;
+    bool Lighting = false;  // the lighting switch last chosen with lighting()
+    int Width = 0;          // window size in pixels
+    int Height = 0;
+    array<float> Colors;                 // (r, g, b) per drawn vertex
+    array<float> Vertices;               // (x, y, z) per drawn vertex
+    std::vector<std::uint32_t> Indices;  // drawn in DRAW_POINTS and DRAW_LINES
+    array<float> Normals;                // (x, y, z) per drawn vertex, DRAW_TRIANGLES
+    DrawMode Mode = DRAW_POINTS;
+    bool quit = false;  // the event stream has ended
+};
+
+// The canvas of the process, bound before main() runs.
+extern GLcanvas& glout;
+
+// Reads the next record: `glout >> ev` is `glout.wait_event(ev)`, so it can stand as the
+// condition of a loop that runs until the window is closed.
+inline GLcanvas& operator>>(GLcanvas& inp, event& ev) { return inp.wait_event(ev); }
+
+}  // namespace tavro
+
+#endif  // TAVRO_OPENGL_LIB_H

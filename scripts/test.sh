@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite: installs what is missing, then runs every stage
+# in scripts/stages/ in the order of their names. Each stage builds into its own folder
+# under build/ and stops the run on its first failure.
+# Usage: scripts/test.sh [STAGE-NAME-PATTERN]   (for example: scripts/test.sh unit)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+pattern=${1:-}
+failed=0
+for stage in scripts/stages/*.sh; do
+  name=$(basename "$stage" .sh)
+  [[ -n "$pattern" && "$name" != *"$pattern"* ]] && continue
+  echo "=== $name"
+  start=$SECONDS
+  if bash "$stage"; then
+    echo "=== $name: passed in $((SECONDS - start)) s"
+  else
+    echo "=== $name: FAILED after $((SECONDS - start)) s"
+    failed=1
+    break
+  fi
+done
+exit $failed

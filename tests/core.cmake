@@ -1,0 +1,1 @@
+tavro_add_test(test_canvas test_canvas.cpp)

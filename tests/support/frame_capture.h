@@ -1,0 +1,37 @@
+// Frames as a person would see them. The test programs interpose SDL_GL_SwapBuffers:
+// every frame that the library presents is read back from the back buffer first (on
+// llvmpipe the front buffer reads black once the frame has been swapped).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavro_test {
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // rows from the top of the window down, 3 bytes a pixel
+
+    // x from the left, y from the top, in window pixels.
+    Rgb at(int x, int y) const;
+    // Pixels whose largest component is above `threshold`.
+    int count_lit(int threshold = 16) const;
+    // Writes the frame as a PNG file.
+    void save_png(const std::string& path) const;
+};
+
+// The last frame presented, and how many frames have been presented so far.
+const Frame& last_frame();
+int frames_presented();
+
+// Folder where tests leave the PNG files of frames worth looking at (created on demand):
+// TAVRO_FRAME_DIR, else "frames" in the working directory.
+std::string frame_dir();
+
+}  // namespace tavro_test
