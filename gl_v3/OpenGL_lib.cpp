@@ -222,18 +222,31 @@ std::size_t usable_vertices(const std::vector<float>& positions, const std::vect
     return std::min(positions.size(), colours.size()) / 3;
 }
 
-inline float* put3(float* out, const float* src) {
-    out[0] = src[0];
-    out[1] = src[1];
-    out[2] = src[2];
-    return out + 3;
-}
-
 inline float* put3(float* out, float x, float y, float z) {
     out[0] = x;
     out[1] = y;
     out[2] = z;
     return out + 3;
+}
+
+// Three floats of one input vertex (its position or its colour), read into locals once.
+// The output arrays are float arrays like the inputs, so the compiler must assume that
+// every store may change the input: copying straight from the input pointers would read
+// each value again after every store.
+struct Triple {
+    float x, y, z;
+};
+
+inline Triple triple_at(const float* a, std::uint32_t k) {
+    const float* p = a + 3 * std::size_t(k);
+    return {p[0], p[1], p[2]};
+}
+
+inline float* put3(float* out, const Triple& t) { return put3(out, t.x, t.y, t.z); }
+
+// Corners 1, 2, 3, then 2, 1, 3: the two windings of one input triangle.
+inline float* put_both_windings(float* out, const Triple& t1, const Triple& t2, const Triple& t3) {
+    return put3(put3(put3(put3(put3(put3(out, t1), t2), t3), t2), t1), t3);
 }
 
 }  // namespace
@@ -263,19 +276,15 @@ void GLcanvas::setVertices(std::vector<float> InputVertices, std::vector<float> 
         for (std::size_t i = 0; i < triangles; ++i, Ind += 3) {
             const std::uint32_t k1 = Ind[0], k2 = Ind[1], k3 = Ind[2];
             if (k1 >= usable || k2 >= usable || k3 >= usable) continue;  // dropped
-            const float* p1 = pos + 3 * std::size_t(k1);
-            const float* p2 = pos + 3 * std::size_t(k2);
-            const float* p3 = pos + 3 * std::size_t(k3);
-            const float* c1 = col + 3 * std::size_t(k1);
-            const float* c2 = col + 3 * std::size_t(k2);
-            const float* c3 = col + 3 * std::size_t(k3);
-            v = put3(put3(put3(put3(put3(put3(v, p1), p2), p3), p2), p1), p3);
-            c = put3(put3(put3(put3(put3(put3(c, c1), c2), c3), c2), c1), c3);
+            // Positions and normal first, colours after: fewer values live at once, so
+            // none of them has to leave a register.
+            const Triple p1 = triple_at(pos, k1), p2 = triple_at(pos, k2), p3 = triple_at(pos, k3);
+            v = put_both_windings(v, p1, p2, p3);
 
             // Face normal: (corner 2 - corner 1) x (corner 3 - corner 2).
-            const float x1 = p1[0], y1 = p1[1], z1 = p1[2];
-            const float x2 = p2[0], y2 = p2[1], z2 = p2[2];
-            const float x3 = p3[0], y3 = p3[1], z3 = p3[2];
+            const float x1 = p1.x, y1 = p1.y, z1 = p1.z;
+            const float x2 = p2.x, y2 = p2.y, z2 = p2.z;
+            const float x3 = p3.x, y3 = p3.y, z3 = p3.z;
             float Nx = (y2 - y1) * (z3 - z2) - (z2 - z1) * (y3 - y2);
             float Ny = (z2 - z1) * (x3 - x2) - (x2 - x1) * (z3 - z2);
             float Nz = (x2 - x1) * (y3 - y2) - (y2 - y1) * (x3 - x2);
@@ -286,6 +295,8 @@ void GLcanvas::setVertices(std::vector<float> InputVertices, std::vector<float> 
             Nz /= len;
             n = put3(put3(put3(n, Nx, Ny, Nz), Nx, Ny, Nz), Nx, Ny, Nz);
             n = put3(put3(put3(n, -Nx, -Ny, -Nz), -Nx, -Ny, -Nz), -Nx, -Ny, -Nz);
+
+            c = put_both_windings(c, triple_at(col, k1), triple_at(col, k2), triple_at(col, k3));
         }
         const std::size_t kept = static_cast<std::size_t>(v - Vertices.data());
         Normals.resize(kept);
@@ -328,6 +339,18 @@ const void* start_of(const Array& a) {
     return a.empty() ? nullptr : static_cast<const void*>(a.data());
 }
 
+// Units of polygon offset that push the wireframe's black faces behind their own edges.
+// One unit is one step of the depth buffer. Up to 24 depth bits that step is at least the
+// rounding of single-precision depth values, and one unit is enough. Deeper buffers
+// (llvmpipe gives 32 bits) have steps far below that rounding: one unit would leave
+// faces that squarely face the viewer at their edges' depth, hiding those edges. There
+// the offset is widened to 2^-24 of the depth range.
+GLfloat wireframe_offset_units() {
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    return bits > 24 ? std::ldexp(1.0f, bits - 24) : 1.0f;
+}
+
 }  // namespace
 
 void GLcanvas::refresh() {
@@ -353,7 +376,7 @@ void GLcanvas::refresh() {
         // edges behind nearer faces fail the depth test.
         glDisableClientState(GL_COLOR_ARRAY);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.0, 1.0);
+        glPolygonOffset(1.0, wireframe_offset_units());
         glColor3f(0, 0, 0);
         if (triangle_count) glDrawArrays(GL_TRIANGLES, 0, triangle_count);
         glDisable(GL_POLYGON_OFFSET_FILL);

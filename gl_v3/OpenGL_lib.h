@@ -31,6 +31,10 @@
 //
 // This header needs nothing but the C++ standard library: SDL and OpenGL stay inside the
 // library, so a program that only uses tavro compiles without their headers.
+//
+// Building with it, once installed (cmake --install): in CMake, find_package(tavro) and
+// target_link_libraries(prog PRIVATE tavro::tavro); otherwise
+// `pkg-config --cflags --libs tavro` (add --static for the static libtavro.a).
 
 #ifndef TAVRO_OPENGL_LIB_H
 #define TAVRO_OPENGL_LIB_H
@@ -101,7 +105,7 @@ enum DrawModeType : std::int32_t {
     DRAW_TRIANGLES = 2,
     DRAW_WIREFRAME = 3
 };
-typedef DrawModeType DrawMode;
+typedef DrawModeType DrawMode;  // the name that setVertices takes
 
 namespace detail {
 // Allocator whose resize() leaves new floats uninitialised: the canvas writes every
@@ -130,6 +134,8 @@ struct uninitialised_allocator : std::allocator<T> {
 // The canvas
 // ---------------------------------------------------------------------------------------
 
+// The one window of the process with its OpenGL context, event stream, mesh and view.
+// There is no public constructor: use `glout`. Not copyable.
 class GLcanvas {
 public:
     // Returns the one canvas of the process, the object that `glout` refers to.
@@ -173,6 +179,9 @@ public:
     //     a whole colour;
     //   - one or two indices left after the last whole triangle.
     //   A triangle whose corners lie on one line gets the normal (0, 0, 0).
+    // Values are not checked: empty arrays give an empty mesh (a black frame);
+    // NaN or infinite coordinates are kept and drawn as OpenGL draws them (such
+    // primitives usually show nothing); colours outside 0 to 1 are clamped when drawn.
     // Leaves: face culling on exactly in DRAW_TRIANGLES and DRAW_WIREFRAME, lighting on
     //         exactly in DRAW_TRIANGLES with the lighting switch set.
     // Thread: main thread.
@@ -187,7 +196,8 @@ public:
     //   left + right drag    turns the view about the eye point
     //   wheel up / down      moves the model 1 unit nearer / farther
     // Presses and releases of buttons 1 to 3 set and clear the held flags; buttons above
-    // 5 change nothing. Does not redraw.
+    // 5 change nothing. Does not redraw. Before open() only the held flags change (the
+    // view transforms do nothing then).
     // Thread: main thread.
     void mouseEventHandler(const event& ev);
 
@@ -213,12 +223,15 @@ public:
     // event stream. Replaces a timer already armed; 0 or less only disarms (ticks
     // already queued are still delivered). If SDL cannot arm the timer, "err:", SDL's
     // error and an empty line go to stdout and the timer stays off.
+    // Works before open() (SDL runs from start-up) and may be called any number of
+    // times; after the event stream has ended it still arms, but no tick is delivered.
     // Thread: main thread.
     void timer(int wait);
 
     // The lighting switch. Lighting shows only in DRAW_TRIANGLES; in the other modes the
     // choice is kept and takes effect when the mesh is next drawn as filled triangles.
-    // Does not redraw. Thread: main thread.
+    // Does not redraw. Before open() the choice is recorded and open() applies it.
+    // Thread: main thread.
     void lighting(bool on);
 
     // Null once the event stream has ended (the window was closed), else the canvas's
@@ -261,6 +274,8 @@ public:
     // exposure, joystick and window-manager events are passed over. When the window is
     // closed (or SDL's wait fails) the stream ends for good: the canvas converts to null
     // and every later call returns at once with a cleared record.
+    // Works before open() as well: with no window, only pushed events and timer ticks
+    // arrive.
     // Thread: main thread; blocks.
     GLcanvas& wait_event(event& ev);
 
