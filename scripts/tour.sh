@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Runs the cube-chain demo on the current X display and takes it through a short tour as
+# a user would: pan, roll, turn the view, turn, wireframe, lighting, wheel. After each
+# step it saves a screenshot of the window; at the end it closes the window as a window
+# manager would and exits with the program's exit status.
+#
+# Usage: scripts/tour.sh [--start-only] XCLOSE-BINARY OUTPUT-FOLDER PROGRAM [ARGS...]
+# --start-only takes the first screenshot only (for programs other than the demo).
+# Needs DISPLAY, xdotool and ImageMagick's import. Prints each screenshot's path, one per
+# line, as "shot NAME PATH". Expects no window manager (the window sits where SDL puts
+# it), as on a bare virtual display; the pointer is moved in window coordinates.
+set -euo pipefail
+
+start_only=false
+if [ "${1:-}" = --start-only ]; then
+    start_only=true
+    shift
+fi
+xclose=$1
+out=$2
+shift 2
+mkdir -p "$out"
+rm -f "$out"/*.png
+
+"$@" &
+pid=$!
+# If anything below fails, do not leave the program running.
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
+
+# Screenshots are taken once the picture has settled: two grabs in a row that are the
+# same. The demo redraws after every event, so a few grabs are enough.
+shot() {
+    local name=$1 file="$out/$1.png" previous="$out/.previous.png"
+    import -window "$window" "$previous"
+    for _ in $(seq 1 20); do
+        sleep 0.2
+        import -window "$window" "$file"
+        cmp -s "$file" "$previous" && break
+        cp "$file" "$previous"
+    done
+    rm -f "$previous"
+    echo "shot $name $file"
+}
+
+# drag BUTTONS DX DY: holds the buttons (in the order given) at the window's centre,
+# moves the pointer by (DX, DY) in ten steps, then releases them.
+drag() {
+    local buttons=$1 dx=$2 dy=$3 b i
+    xdotool mousemove --window "$window" 320 240
+    for b in $buttons; do xdotool mousedown "$b"; done
+    for i in $(seq 1 10); do
+        xdotool mousemove --window "$window" $((320 + dx * i / 10)) $((240 + dy * i / 10))
+    done
+    for b in $buttons; do xdotool mouseup "$b"; done
+}
+
+wheel() {
+    local button=$1 notches=$2
+    xdotool mousemove --window "$window" 320 240
+    xdotool click --repeat "$notches" --delay 50 "$button"
+}
+
+key() {
+    xdotool mousemove --window "$window" 320 240
+    xdotool key "$1"
+}
+
+shot 01-start
+$start_only || {
+    drag 3 80 40;      shot 02-pan-right-down
+    drag 3 -80 -40;    shot 03-pan-back
+    drag 2 60 0;       shot 04-roll
+    drag 2 -60 0;      shot 05-roll-back
+    drag "1 3" 60 0;   shot 06-turn-view-right
+    drag "1 3" -60 0;  shot 07-turn-view-back
+    drag 3 -100 30;    shot 08-pan-left
+    drag 1 -50 40;     shot 09-turn
+    key w;             shot 10-wireframe
+    key l;             shot 11-wireframe-l
+    key w;             shot 12-unlit
+    key l;             shot 13-lit
+    wheel 4 2;         shot 14-wheel-nearer
+}
+
+"$xclose" "$window"
+status=0
+wait "$pid" || status=$?
+trap - EXIT
+echo "exit status $status"
+exit "$status"

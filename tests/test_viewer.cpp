@@ -1,0 +1,419 @@
+// The interactive viewer: mouseEventHandler's button and motion tables, and show()'s
+// event loop with the keys l and w.
+#include <SDL_opengl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "canvas_peer.h"
+#include "param_name.h"
+#include "view_matrices.h"
+#include "frame_capture.h"
+#include "sdl_input.h"
+
+namespace {
+
+using tavro::glout;
+using P = tavro::GLcanvasTestPeer;
+using namespace tavro_test;  // modelview(), inverse(), expect_near(), frames, input
+
+tavro::event mouse(int button, int rel_x = 0, int rel_y = 0) {
+    tavro::event e{};
+    e.type = tavro::ev_mouse;
+    e.button = button;
+    e.rel_x = rel_x;
+    e.rel_y = rel_y;
+    return e;
+}
+
+void handle_buttons(const std::vector<int>& buttons) {
+    for (int b : buttons) glout.mouseEventHandler(mouse(b));
+}
+
+std::array<bool, 3> held() { return {P::LeftButtonHeldDown(), P::MiddleButtonHeldDown(), P::RightButtonHeldDown()}; }
+
+// A start that is not lined up with the axes, so that every turn shows.
+void start_view() {
+    glout.open(640, 480);
+    glout.translate_abs(0, 0, -6);
+    glout.rotate_abs_OC(20, -30, 10);
+}
+
+// ---- Motion table --------------------------------------------------------------------
+
+struct MotionCase {
+    std::string name;
+    std::vector<int> pressed;  // buttons pressed before the motion
+    int rel_x, rel_y;
+    std::function<void()> expected;  // the transform calls the motion must equal
+    bool moves;                      // whether the view changes at all
+};
+
+const MotionCase kMotions[] = {
+    {"LeftHorizontal", {1}, 10, 0, [] { glout.rotate_abs_OC(0, 5, 0); }, true},
+    {"LeftVertical", {1}, 0, 10, [] { glout.rotate_abs_OC(5, 0, 0); }, true},
+    {"LeftOddPixels", {1}, 7, -3, [] { glout.rotate_abs_OC(-1.5f, 3.5f, 0); }, true},
+    {"MiddleHorizontal", {2}, 10, 0, [] { glout.rotate_abs_OC(0, 0, -5); }, true},
+    {"MiddleVerticalRollsZero", {2}, 0, 10, [] {}, false},
+    {"RightVertical", {3}, 0, 10, [] { glout.translate_abs_pixel(0, -10); }, true},
+    {"RightDiagonal", {3}, 5, -4, [] { glout.translate_abs_pixel(5, 4); }, true},
+    {"LeftRight", {1, 3}, 10, 6, [] { glout.rotate_abs_Viewer_pixel(-3, -5); }, true},
+    {"LeftRightIgnoresMiddle", {1, 2, 3}, 10, 6, [] { glout.rotate_abs_Viewer_pixel(-3, -5); }, true},
+    {"LeftMiddle", {1, 2}, 4, 2,
+     [] {
+         glout.rotate_abs_OC(1, 2, 0);
+         glout.rotate_abs_OC(0, 0, -2);
+     },
+     true},
+    {"MiddleRight", {2, 3}, 4, 2,
+     [] {
+         glout.rotate_abs_OC(0, 0, -2);
+         glout.translate_abs_pixel(4, -2);
+     },
+     true},
+    {"NoButton", {}, 10, 10, [] {}, false},
+    {"ReleasedButton", {1, -1}, 10, 10, [] {}, false},
+};
+
+class ViewerMotion : public testing::TestWithParam<MotionCase> {};
+
+TEST_P(ViewerMotion, EqualsItsTransformCalls) {
+    const MotionCase& c = GetParam();
+    start_view();
+    const Mat start = modelview();
+    handle_buttons(c.pressed);
+    glout.mouseEventHandler(mouse(0, c.rel_x, c.rel_y));
+    const Mat mv = modelview(), inv = inverse();
+    if (c.moves)
+        EXPECT_GT(largest_change(mv, start), 1e-3f);
+    else
+        EXPECT_EQ(largest_change(mv, start), 0);
+
+    start_view();  // open() resets both matrices; the held flags stay as they are
+    c.expected();
+    expect_near(modelview(), mv, 0, "model-view");
+    expect_near(inverse(), inv, 0, "InvProjMat");
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerMotion, testing::ValuesIn(kMotions),
+                         tavro_test::ParamName());
+
+TEST(ViewerMotion, WholeHeightTurnsTheViewByFovy) {
+    start_view();
+    handle_buttons({1, 3});
+    glout.mouseEventHandler(mouse(0, 0, -480));  // up across the whole window
+    const Mat mv = modelview();
+    start_view();
+    glout.rotate_abs_Viewer(45, 0, 0);
+    expect_near(modelview(), mv, 1e-6f, "model-view");
+}
+
+// ---- Button table --------------------------------------------------------------------
+
+struct ButtonCase {
+    std::string name;
+    std::vector<int> buttons;  // presses (positive) and releases (negative), in order
+    std::array<bool, 3> held;  // left, middle, right afterwards
+};
+
+const ButtonCase kButtons[] = {
+    {"PressLeft", {1}, {true, false, false}},
+    {"PressMiddle", {2}, {false, true, false}},
+    {"PressRight", {3}, {false, false, true}},
+    {"PressAll", {1, 2, 3}, {true, true, true}},
+    {"PressRelease", {1, -1}, {false, false, false}},
+    {"ReleaseMiddleOnly", {1, 2, 3, -2}, {true, false, true}},
+    {"PressTwiceReleaseOnce", {3, 3, -3}, {false, false, false}},
+    {"ReleaseTwice", {1, -1, -1}, {false, false, false}},
+    {"ReleaseWithoutPress", {-1, -2, -3}, {false, false, false}},
+    {"PressAfterRelease", {-2, 2}, {false, true, false}},
+    {"WheelAndExtraButtonsLeaveFlags", {1, 2, 3, 4, -4, 5, -5, 6, -6, 7, -7, 8, -8}, {true, true, true}},
+    {"ExtraButtonsSetNothing", {6, 7, 8, 9}, {false, false, false}},
+};
+
+class ViewerButtons : public testing::TestWithParam<ButtonCase> {};
+
+TEST_P(ViewerButtons, HeldFlags) {
+    glout.open(640, 480);
+    handle_buttons(GetParam().buttons);
+    EXPECT_EQ(held(), GetParam().held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerButtons, testing::ValuesIn(kButtons),
+                         tavro_test::ParamName());
+
+TEST(ViewerButtons, ReleaseClearsAFlagSetBeforeOpen) {
+    glout.open(640, 480);
+    handle_buttons({1, 2, 3});
+    glout.open(320, 240);
+    EXPECT_EQ(held(), (std::array<bool, 3>{true, true, true}));
+    handle_buttons({-1, -2, -3});
+    EXPECT_EQ(held(), (std::array<bool, 3>{false, false, false}));
+}
+
+// ---- Wheel ----------------------------------------------------------------------------
+
+struct WheelCase {
+    std::string name;
+    std::vector<int> buttons;
+    float distance;  // the model origin's distance from the eye afterwards
+};
+
+const WheelCase kWheel[] = {
+    {"UpComesNearer", {4}, 5},
+    {"DownGoesFarther", {5}, 7},
+    {"ReleaseDoesNothing", {-4, -5}, 6},
+    {"TwoNotchesUp", {4, -4, 4, -4}, 4},
+    {"UpAndDown", {4, -4, 5, -5, 5, -5}, 7},
+    {"SixUpReachTheEye", {4, 4, 4, 4, 4, 4}, 0},
+    {"SevenUpGoBehind", {4, 4, 4, 4, 4, 4, 4}, -1},
+    {"ExtraButtonsDoNothing", {6, -6, 7, -7}, 6},
+};
+
+class ViewerWheel : public testing::TestWithParam<WheelCase> {};
+
+TEST_P(ViewerWheel, MovesAlongTheViewingAxis) {
+    start_view();
+    const Mat start = modelview();
+    handle_buttons(GetParam().buttons);
+    const Mat mv = modelview();
+    EXPECT_NEAR(-mv[14], GetParam().distance, 1e-5);
+    for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13}) EXPECT_NEAR(mv[k], start[k], 1e-6) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerWheel, testing::ValuesIn(kWheel),
+                         tavro_test::ParamName());
+
+// ---- Records of other kinds ----------------------------------------------------------
+
+struct OtherKindCase {
+    std::string name;
+    int type;
+};
+
+const OtherKindCase kOtherKinds[] = {{"Key", tavro::ev_key}, {"Timer", tavro::ev_timer}, {"Zero", 0}};
+
+class ViewerOtherKinds : public testing::TestWithParam<OtherKindCase> {};
+
+TEST_P(ViewerOtherKinds, ChangeNothing) {
+    start_view();
+    handle_buttons({2});
+    const Mat mv = modelview(), inv = inverse();
+    for (int button : {1, -2, 3, 4, 5, 0}) {
+        tavro::event e = mouse(button, 25, -15);
+        e.type = GetParam().type;
+        e.keycode = 108;
+        glout.mouseEventHandler(e);
+    }
+    EXPECT_EQ(held(), (std::array<bool, 3>{false, true, false}));
+    expect_near(modelview(), mv, 0, "model-view");
+    expect_near(inverse(), inv, 0, "InvProjMat");
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerOtherKinds, testing::ValuesIn(kOtherKinds),
+                         tavro_test::ParamName());
+
+// ---- show() ---------------------------------------------------------------------------
+
+// A grey square from (-1, -1) to (1, 1) in the plane z = 0, facing the viewer.
+void open_with_square(tavro::DrawMode mode) {
+    glout.open(640, 480);
+    glout.setVertices({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, std::vector<float>(12, 0.8f),
+                      mode == tavro::DRAW_LINES ? std::vector<std::uint32_t>{0, 1, 1, 2, 2, 3, 3, 0}
+                                                : std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3},
+                      mode);
+}
+
+// Takes out whatever SDL queued while the window was made, so that the test's own records
+// are the only ones that show() reads.
+void drain_sdl_queue() {
+    SDL_Event e;
+    SDL_PumpEvents();
+    while (SDL_PollEvent(&e)) {
+    }
+}
+
+// One record of input for show(), as SDL reports it.
+struct Input {
+    enum Kind { KeyDown, KeyUp, ButtonDown, ButtonUp, Motion, Tick } kind;
+    int a = 0, b = 0;  // key or button number; or the motion's rel_x, rel_y
+};
+
+void push(const Input& in) {
+    switch (in.kind) {
+    case Input::KeyDown: tavro_test::push_key(in.a, true); break;
+    case Input::KeyUp: tavro_test::push_key(in.a, false); break;
+    case Input::ButtonDown: tavro_test::push_button(in.a, true, 320, 240); break;
+    case Input::ButtonUp: tavro_test::push_button(in.a, false, 320, 240); break;
+    case Input::Motion: tavro_test::push_motion(320, 240, in.a, in.b); break;
+    case Input::Tick: tavro_test::push_user(SDL_USEREVENT, 1234); break;
+    }
+}
+
+// Runs show() over the given records followed by the window's close; returns the number
+// of frames it presented.
+int run_show(const std::vector<Input>& records) {
+    drain_sdl_queue();
+    for (const Input& in : records) push(in);
+    tavro_test::push_quit();
+    const int before = tavro_test::frames_presented();
+    glout.show();
+    return tavro_test::frames_presented() - before;
+}
+
+const Input kL{Input::KeyDown, 'l'}, kLUp{Input::KeyUp, 'l'};
+const Input kW{Input::KeyDown, 'w'}, kWUp{Input::KeyUp, 'w'};
+
+struct ShowCase {
+    std::string name;
+    std::vector<Input> records;
+    tavro::DrawMode mode;
+    bool lighting_switch;
+    bool gl_lighting;
+};
+
+const ShowCase kShows[] = {
+    {"CloseAtOnce", {}, tavro::DRAW_TRIANGLES, true, true},
+    {"LOff", {kL}, tavro::DRAW_TRIANGLES, false, false},
+    {"LOffOn", {kL, kLUp, kL, kLUp}, tavro::DRAW_TRIANGLES, true, true},
+    {"ReleasesOnly", {kLUp, kWUp}, tavro::DRAW_TRIANGLES, true, true},
+    {"OtherKeys", {{Input::KeyDown, 'a'}, {Input::KeyUp, 'a'}, {Input::KeyDown, 'q'}},
+     tavro::DRAW_TRIANGLES, true, true},
+    {"Wireframe", {kW}, tavro::DRAW_WIREFRAME, true, false},
+    {"WireframeAndBack", {kW, kWUp, kW}, tavro::DRAW_TRIANGLES, true, true},
+    {"LInWireframe", {kW, kL}, tavro::DRAW_WIREFRAME, false, false},
+    {"LInWireframeThenBack", {kW, kL, kW}, tavro::DRAW_TRIANGLES, false, false},
+    {"LTwiceInWireframeThenBack", {kW, kL, kL, kW}, tavro::DRAW_TRIANGLES, true, true},
+    {"MouseAndTicks",
+     {{Input::ButtonDown, 1}, {Input::Motion, 5, 3}, {Input::ButtonUp, 1}, {Input::Tick}, {Input::Tick}},
+     tavro::DRAW_TRIANGLES, true, true},
+};
+
+class ViewerShow : public testing::TestWithParam<ShowCase> {};
+
+TEST_P(ViewerShow, KeysAndOneFramePerRecord) {
+    const ShowCase& c = GetParam();
+    open_with_square(tavro::DRAW_TRIANGLES);
+    const int frames = run_show(c.records);
+    EXPECT_EQ(frames, 1 + static_cast<int>(c.records.size()));
+    EXPECT_EQ(P::Mode(), c.mode);
+    EXPECT_EQ(P::Lighting(), c.lighting_switch);
+    EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, c.gl_lighting);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(static_cast<bool>(glout));
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShow, testing::ValuesIn(kShows),
+                         tavro_test::ParamName());
+
+struct FixedModeCase {
+    std::string name;
+    tavro::DrawMode mode;
+};
+
+const FixedModeCase kFixedModes[] = {{"Points", tavro::DRAW_POINTS}, {"Lines", tavro::DRAW_LINES}};
+
+class ViewerShowFixedMode : public testing::TestWithParam<FixedModeCase> {};
+
+TEST_P(ViewerShowFixedMode, WChangesNothing) {
+    open_with_square(GetParam().mode);
+    EXPECT_EQ(run_show({kW, kWUp, kW}), 4);
+    EXPECT_EQ(P::Mode(), GetParam().mode);
+    EXPECT_TRUE(P::Lighting());
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_GT(tavro_test::last_frame().count_lit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowFixedMode, testing::ValuesIn(kFixedModes),
+                         tavro_test::ParamName());
+
+TEST(ViewerShowView, StartsSixUnitsAwayAndFollowsTheMouse) {
+    open_with_square(tavro::DRAW_TRIANGLES);
+    run_show({{Input::ButtonDown, 4}, {Input::ButtonUp, 4}, {Input::ButtonDown, 3}, {Input::Motion, 12, -7},
+              {Input::ButtonUp, 3}, {Input::Motion, 50, 50}});
+    const Mat mv = modelview();
+
+    glout.open(640, 480);
+    glout.translate_abs(0, 0, -6);
+    glout.rotate_abs_OC(0, 0, 0);
+    glout.translate_abs(0, 0, 1);
+    glout.translate_abs_pixel(12, 7);
+    expect_near(modelview(), mv, 0, "model-view");
+    EXPECT_EQ(held(), (std::array<bool, 3>{false, false, false}));
+}
+
+TEST(ViewerShowView, HeldFlagsOutliveShow) {
+    open_with_square(tavro::DRAW_TRIANGLES);
+    run_show({{Input::ButtonDown, 1}, {Input::ButtonDown, 2}});
+    EXPECT_EQ(held(), (std::array<bool, 3>{true, true, false}));
+}
+
+// Pixel at the centre of the window, where the square is drawn.
+tavro_test::Rgb centre() { return tavro_test::last_frame().at(320, 240); }
+
+TEST(ViewerShowFrames, FirstFrameIsDrawnBeforeLightingIsOn) {
+    open_with_square(tavro::DRAW_TRIANGLES);
+    glout.lighting(false);
+    EXPECT_EQ(run_show({}), 1);
+    tavro_test::last_frame().save_png(tavro_test::frame_dir() + "/viewer_first_frame.png");
+    const tavro_test::Rgb c = centre();
+    EXPECT_EQ(c.r, 204);  // the vertex colour itself: 0.8 of full brightness
+    EXPECT_EQ(c.g, 204);
+    EXPECT_EQ(c.b, 204);
+}
+
+TEST(ViewerShowFrames, FrameAfterTheFirstRecordIsLit) {
+    open_with_square(tavro::DRAW_TRIANGLES);
+    glout.lighting(false);
+    EXPECT_EQ(run_show({{Input::KeyDown, 'a'}}), 2);
+    tavro_test::last_frame().save_png(tavro_test::frame_dir() + "/viewer_lit_frame.png");
+    const tavro_test::Rgb c = centre();
+    // Ambient light and light 1 from 45 degrees to the side brighten the grey.
+    EXPECT_GT(c.r, 214);
+    EXPECT_EQ(c.r, c.g);
+    EXPECT_EQ(c.g, c.b);
+}
+
+struct WireframeCase {
+    std::string name;
+    float turn_x, turn_y;  // the square's turn before show()
+};
+
+const WireframeCase kWireframes[] = {{"HeadOn", 0, 0}, {"Tilted", 20, 25}};
+
+class ViewerShowWireframe : public testing::TestWithParam<WireframeCase> {};
+
+TEST_P(ViewerShowWireframe, EdgesAroundABlackFace) {
+    const WireframeCase& c = GetParam();
+    open_with_square(tavro::DRAW_TRIANGLES);
+    glout.rotate_abs_OC(c.turn_x, c.turn_y, 0);
+    run_show({kW});
+    const tavro_test::Frame& f = tavro_test::last_frame();
+    f.save_png(tavro_test::frame_dir() + "/viewer_wireframe_" + c.name + ".png");
+    const tavro_test::Rgb inside = f.at(300, 260);
+    EXPECT_EQ(inside.r + inside.g + inside.b, 0);
+    // The square spans 2 units at distance 6: about 193 pixels; its outline and diagonal
+    // are a few hundred lit pixels, far fewer than the filled square's.
+    EXPECT_GT(f.count_lit(), 600);
+    EXPECT_LT(f.count_lit(), 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowWireframe, testing::ValuesIn(kWireframes),
+                         tavro_test::ParamName());
+
+TEST(ViewerShowFrames, ShowAfterTheStreamEndedDrawsOneFrame) {
+    open_with_square(tavro::DRAW_TRIANGLES);
+    run_show({kL});
+    const int before = tavro_test::frames_presented();
+    glout.show();
+    EXPECT_EQ(tavro_test::frames_presented() - before, 1);
+    EXPECT_NEAR(modelview()[14], -12, 1e-5);
+    EXPECT_TRUE(P::Lighting());
+}
+
+}  // namespace
