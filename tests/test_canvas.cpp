@@ -1,37 +1,253 @@
-// The canvas before and after open(): starting values, projection figures, OpenGL state.
+// The canvas before and after open(): starting values, projection figures, OpenGL state,
+// and a second open().
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <thread>
+#include <vector>
+
 #include "canvas_peer.h"
 #include "frame_capture.h"
+#include "param_name.h"
+#include "sdl_input.h"
 
-using tavro::GLcanvasTestPeer;
+namespace {
+
 using P = tavro::GLcanvasTestPeer;
+using tavro::glout;
 
-TEST(CanvasBeforeOpen, StartsAtZero) {
-    EXPECT_EQ(&tavro::GLcanvas::instance(), &tavro::glout);
+std::vector<float> gl_floats(GLenum pname, int n) {
+    std::vector<float> v(n);
+    glGetFloatv(pname, v.data());
+    return v;
+}
+
+const std::vector<float> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+std::vector<float> inv_proj_mat() { return {P::InvProjMat(), P::InvProjMat() + 16}; }
+
+void expect_identity(const std::vector<float>& m) {
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], kIdentity[i]) << "element " << i;
+}
+
+// The matrix that gluPerspective multiplies in, column-major.
+std::vector<float> perspective(double fovy_deg, double aspect, double near, double far) {
+    const double f = 1 / std::tan(fovy_deg * M_PI / 360);
+    std::vector<float> m(16, 0.0f);
+    m[0] = static_cast<float>(f / aspect);
+    m[5] = static_cast<float>(f);
+    m[10] = static_cast<float>((far + near) / (near - far));
+    m[11] = -1;
+    m[14] = static_cast<float>(2 * far * near / (near - far));
+    return m;
+}
+
+TEST(CanvasBeforeOpen, StartingValues) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(&tavro::GLcanvas::instance(), &glout);
+    tavro::GLcanvas* from_other_thread = nullptr;
+    std::thread([&] { from_other_thread = &tavro::GLcanvas::instance(); }).join();
+    EXPECT_EQ(from_other_thread, &glout);
+
     EXPECT_EQ(P::Width(), 0);
     EXPECT_EQ(P::Height(), 0);
     EXPECT_EQ(P::fovx(), 0);
     EXPECT_EQ(P::fovy(), 0);
     EXPECT_EQ(P::DistancePerPixel(), 0);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(P::InvProjMat()[i], 0) << i;
+    EXPECT_EQ(inv_proj_mat(), std::vector<float>(16, 0.0f));
+    EXPECT_FALSE(P::LeftButtonHeldDown());
+    EXPECT_FALSE(P::MiddleButtonHeldDown());
+    EXPECT_FALSE(P::RightButtonHeldDown());
     EXPECT_FALSE(P::Lighting());
     EXPECT_EQ(P::Mode(), tavro::DRAW_POINTS);
+    EXPECT_TRUE(P::Vertices().empty());
+    EXPECT_TRUE(P::Colors().empty());
+    EXPECT_TRUE(P::Indices().empty());
+    EXPECT_TRUE(P::Normals().empty());
     EXPECT_FALSE(P::quit());
-    EXPECT_TRUE(static_cast<bool>(tavro::glout));
+    EXPECT_EQ(static_cast<const void*>(glout), &glout);
 }
 
-TEST(CanvasOpen, Figures640x480) {
-    tavro::glout.open(640, 480);
+// ---------------------------------------------------------------------------------------
+// Window size and projection figures. Sizes below 1 are taken as 1.
+
+struct SizeCase {
+    const char* name;
+    int width, height;          // given to open()
+    int used_width, used_height;  // the window that results
+    double fovx;
+    double distance_per_pixel;  // 2 tan(22.5 deg) / used_height
+};
+
+const SizeCase kSizes[] = {
+    {"Landscape640x480", 640, 480, 640, 480, 53.130102, 0.0017258899},
+    {"Portrait480x640", 480, 640, 480, 640, 36.869898, 0.0012944174},
+    {"Square300", 300, 300, 300, 300, 45, 0.0027614237},
+    {"ZeroBoth", 0, 0, 1, 1, 45, 0.82842712},
+    {"NegativeWidth", -5, 480, 1, 480, 0.1193662, 0.0017258899},
+    {"ZeroHeight", 640, 0, 640, 1, 89.9104753, 0.82842712},
+};
+
+class CanvasOpen : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(CanvasOpen, WindowAndProjection) {
+    const SizeCase& c = GetParam();
+    glout.open(c.width, c.height);
+    ASSERT_NE(SDL_GetVideoSurface(), nullptr);
+    EXPECT_EQ(SDL_GetVideoSurface()->w, c.used_width);
+    EXPECT_EQ(SDL_GetVideoSurface()->h, c.used_height);
+    EXPECT_EQ(P::Width(), c.used_width);
+    EXPECT_EQ(P::Height(), c.used_height);
     EXPECT_FLOAT_EQ(P::fovy(), 45);
-    EXPECT_NEAR(P::fovx(), 53.1301, 1e-4);
-    EXPECT_NEAR(P::DistancePerPixel(), 0.0017258899, 1e-9);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(P::InvProjMat()[i], i % 5 == 0 ? 1 : 0) << i;
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-    tavro::glout.refresh();
-    EXPECT_EQ(tavro_test::frames_presented(), 1);
-    EXPECT_EQ(tavro_test::last_frame().width, 640);
-    EXPECT_EQ(tavro_test::last_frame().count_lit(), 0);
+    EXPECT_NEAR(P::fovx(), c.fovx, 1e-4);
+    EXPECT_NEAR(P::DistancePerPixel(), c.distance_per_pixel, c.distance_per_pixel * 1e-6);
+    expect_identity(inv_proj_mat());
+    expect_identity(gl_floats(GL_MODELVIEW_MATRIX, 16));
+    const std::vector<float> viewport = {0, 0, float(c.used_width), float(c.used_height)};
+    EXPECT_EQ(gl_floats(GL_VIEWPORT, 4), viewport);
+
+    const float aspect = static_cast<float>(c.used_width) / static_cast<float>(c.used_height);
+    const std::vector<float> projection = gl_floats(GL_PROJECTION_MATRIX, 16);
+    const std::vector<float> expected = perspective(45, aspect, 0.1, 1000);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(projection[i], expected[i], 1e-5 * std::fabs(expected[i])) << "element " << i;
+
+    glout.refresh();  // a frame can be drawn, in the black clear colour
+    ASSERT_EQ(tavro_test::frames_presented(), 1);
+    EXPECT_EQ(tavro_test::last_frame().count_lit(0), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Size, CanvasOpen, ::testing::ValuesIn(kSizes), tavro_test::ParamName());
+
+// ---------------------------------------------------------------------------------------
+// The OpenGL state that open() leaves, one row per piece of state (switches read 1 or 0).
+
+struct StateCase {
+    const char* name;
+    std::function<std::vector<float>()> read;
+    std::vector<float> expected;
+};
+
+std::function<std::vector<float>()> enabled(GLenum cap) {
+    return [cap] { return std::vector<float>{glIsEnabled(cap) ? 1.0f : 0.0f}; };
+}
+
+std::function<std::vector<float>()> state(GLenum pname, int n = 1) {
+    return [pname, n] { return gl_floats(pname, n); };
+}
+
+std::function<std::vector<float>()> light(GLenum pname) {
+    return [pname] {
+        std::vector<float> v(4);
+        glGetLightfv(GL_LIGHT1, pname, v.data());
+        return v;
+    };
+}
+
+const StateCase kStates[] = {
+    {"DepthTestOn", enabled(GL_DEPTH_TEST), {1}},
+    {"Light1On", enabled(GL_LIGHT1), {1}},
+    {"ColorMaterialOn", enabled(GL_COLOR_MATERIAL), {1}},
+    {"LightingOff", enabled(GL_LIGHTING), {0}},
+    {"CullFaceOff", enabled(GL_CULL_FACE), {0}},
+    {"Light0Off", enabled(GL_LIGHT0), {0}},
+    {"NormalizeOff", enabled(GL_NORMALIZE), {0}},
+    {"BlendOff", enabled(GL_BLEND), {0}},
+    {"Light1Position", light(GL_POSITION), {2, 0, 2, 0}},
+    {"Light1Ambient", light(GL_AMBIENT), {0.2f, 0.2f, 0.2f, 1}},
+    {"Light1Diffuse", light(GL_DIFFUSE), {1, 1, 1, 0}},
+    {"ColorMaterialFace", state(GL_COLOR_MATERIAL_FACE), {GL_FRONT_AND_BACK}},
+    {"ColorMaterialParameter", state(GL_COLOR_MATERIAL_PARAMETER), {GL_AMBIENT_AND_DIFFUSE}},
+    {"FrontFace", state(GL_FRONT_FACE), {GL_CCW}},
+    {"CullFaceMode", state(GL_CULL_FACE_MODE), {GL_BACK}},
+    {"PolygonMode", state(GL_POLYGON_MODE, 2), {GL_FILL, GL_FILL}},
+    {"ShadeModel", state(GL_SHADE_MODEL), {GL_SMOOTH}},
+    {"ClearColor", state(GL_COLOR_CLEAR_VALUE, 4), {0, 0, 0, 0}},
+    {"ClearDepth", state(GL_DEPTH_CLEAR_VALUE), {1}},
+    {"DepthFunc", state(GL_DEPTH_FUNC), {GL_LESS}},
+    {"PerspectiveHint", state(GL_PERSPECTIVE_CORRECTION_HINT), {GL_NICEST}},
+    {"MatrixMode", state(GL_MATRIX_MODE), {GL_MODELVIEW}},
+};
+
+class OpenGLState : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(OpenGLState, AfterOpen) {
+    glout.open(640, 480);
+    EXPECT_EQ(GetParam().read(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Open640x480, OpenGLState, ::testing::ValuesIn(kStates),
+                         tavro_test::ParamName());
+
+// ---------------------------------------------------------------------------------------
+// A mesh and a lighting choice given before open() keep their mode and switch, and open()
+// applies them: culling in the triangle modes, lighting in DRAW_TRIANGLES with the switch.
+
+struct EarlyMeshCase {
+    const char* name;
+    tavro::DrawMode mode;
+    bool lighting;
+    bool cull_face, lit;
+};
+
+const EarlyMeshCase kEarlyMeshes[] = {
+    {"PointsLit", tavro::DRAW_POINTS, true, false, false},
+    {"TrianglesLit", tavro::DRAW_TRIANGLES, true, true, true},
+    {"TrianglesUnlit", tavro::DRAW_TRIANGLES, false, true, false},
+    {"WireframeLit", tavro::DRAW_WIREFRAME, true, true, false},
+};
+
+class MeshBeforeOpen : public ::testing::TestWithParam<EarlyMeshCase> {};
+
+TEST_P(MeshBeforeOpen, OpenAppliesItsSwitches) {
+    const EarlyMeshCase& c = GetParam();
+    glout.setVertices({0, 0, 0, 1, 0, 0, 0, 1, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 1, 2}, c.mode);
+    glout.lighting(c.lighting);
+    glout.open(640, 480);
+    EXPECT_EQ(P::Mode(), c.mode);
+    EXPECT_EQ(P::Lighting(), c.lighting);
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.cull_face);
+    EXPECT_EQ(glIsEnabled(GL_LIGHTING), c.lit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mesh, MeshBeforeOpen, ::testing::ValuesIn(kEarlyMeshes),
+                         tavro_test::ParamName());
+
+// ---------------------------------------------------------------------------------------
+// A second open() makes a new window and resets the view, and keeps everything else.
+
+TEST(CanvasReopen, KeepsMeshSwitchesAndStreamResetsView) {
+    glout.open(640, 480);
+    glout.setVertices({0, 0, 0, 1, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 2},
+                      tavro::DRAW_TRIANGLES);
+    glout.lighting(true);
+    glout.mouseEventHandler({0, 10, 10, tavro::btn_left, 0, tavro::ev_mouse, 0, 0});
+    glout.translate_abs(1, 2, -6);
+    glout.rotate_abs_OC(10, 20, 30);
+    tavro_test::push_quit();
+    tavro::event ev;
+    while (glout >> ev) {
+    }
+    const std::vector<float> vertices = P::Vertices(), colors = P::Colors(), normals = P::Normals();
+
+    glout.open(320, 240);
+
+    EXPECT_EQ(P::Width(), 320);
+    EXPECT_EQ(P::Height(), 240);
+    expect_identity(inv_proj_mat());
+    expect_identity(gl_floats(GL_MODELVIEW_MATRIX, 16));
+    EXPECT_EQ(P::Vertices(), vertices);
+    EXPECT_EQ(P::Colors(), colors);
+    EXPECT_EQ(P::Normals(), normals);
+    EXPECT_EQ(P::Vertices().size(), 18u);
+    EXPECT_EQ(P::Mode(), tavro::DRAW_TRIANGLES);
+    EXPECT_TRUE(P::Lighting());
+    EXPECT_TRUE(P::LeftButtonHeldDown());
+    EXPECT_TRUE(P::quit());
+    // The switches still suit the mode kept.
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The event stream: which SDL events arrive as which records, which are passed over, and
+// how the stream ends. Synthetic SDL events are read before open(), when nothing but the
+// test puts events into SDL's queue; one test reads the stream of an open window.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "canvas_peer.h"
+#include "param_name.h"
+#include "stream_reading.h"
+
+namespace {
+
+using namespace tavro_test;
+using tavro::glout;
+using Fields = std::array<std::int32_t, 8>;
+
+const Fields kCleared = {0, 0, 0, 0, 0, 0, 0, 0};
+
+void push_type(Uint8 type) {
+    SDL_Event e{};
+    e.type = type;
+    push(e);
+}
+
+// SDL copies the message of a window-manager event into its queue, so the event needs
+// one; a zeroed block larger than SDL's message type (whose header pulls in Xlib's macros).
+void push_window_manager_event() {
+    alignas(16) static unsigned char msg[1024] = {};
+    SDL_Event e{};
+    e.type = SDL_SYSWMEVENT;
+    e.syswm.msg = reinterpret_cast<SDL_SysWMmsg*>(msg);
+    push(e);
+}
+
+// Shift+l as SDL reports it: same symbol, with modifier, scancode and character set.
+void push_shifted_l() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_l;
+    e.key.keysym.mod = KMOD_LSHIFT;
+    e.key.keysym.scancode = 46;
+    e.key.keysym.unicode = 'L';
+    push(e);
+}
+
+// A button-up event whose state says pressed: the sign follows the state.
+void push_up_marked_pressed() {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_MIDDLE;
+    e.button.state = SDL_PRESSED;
+    e.button.x = 7;
+    e.button.y = 9;
+    push(e);
+}
+
+struct Case {
+    const char* name;
+    std::function<void()> push;
+    bool delivered;
+    Fields expected;  // keycode, pos_x, pos_y, button, time, type, rel_x, rel_y
+};
+
+constexpr Uint8 kLeftAndRightHeld = SDL_BUTTON_LMASK | SDL_BUTTON_RMASK;
+constexpr int K = tavro::ev_key, M = tavro::ev_mouse, T = tavro::ev_timer;
+
+const Case kCases[] = {
+    {"KeyPress", [] { push_key(SDLK_a, true); }, true, {97, 0, 0, 0, 0, K, 0, 0}},
+    {"KeyRelease", [] { push_key(SDLK_a, false); }, true, {-97, 0, 0, 0, 0, K, 0, 0}},
+    {"ShiftedKeyKeepsSymbol", push_shifted_l, true, {108, 0, 0, 0, 0, K, 0, 0}},
+    {"Motion", [] { push_motion(100, 200, 5, 7); }, true, {0, 100, 200, 0, 0, M, 5, 7}},
+    {"MotionLeftUpButtonsHeld", [] { push_motion(10, 20, -3, -2, kLeftAndRightHeld); }, true,
+     {0, 10, 20, 0, 0, M, -3, -2}},
+    {"MotionExtremes", [] { push_motion(65535, 40000, -32768, 32767); }, true,
+     {0, 65535, 40000, 0, 0, M, -32768, 32767}},
+    {"LeftPress", [] { push_button(1, true, 12, 34); }, true, {0, 12, 34, 1, 0, M, 0, 0}},
+    {"RightRelease", [] { push_button(3, false, 600, 470); }, true, {0, 600, 470, -3, 0, M, 0, 0}},
+    {"WheelUpPress", [] { push_button(4, true, 5, 6); }, true, {0, 5, 6, 4, 0, M, 0, 0}},
+    {"WheelUpRelease", [] { push_button(4, false, 5, 6); }, true, {0, 5, 6, -4, 0, M, 0, 0}},
+    {"WheelDownPress", [] { push_button(5, true, 5, 6); }, true, {0, 5, 6, 5, 0, M, 0, 0}},
+    {"ExtraButtonPress", [] { push_button(8, true, 1, 2); }, true, {0, 1, 2, 8, 0, M, 0, 0}},
+    {"HighestButtonRelease", [] { push_button(255, false, 1, 2); }, true,
+     {0, 1, 2, -255, 0, M, 0, 0}},
+    {"ButtonSignFollowsState", push_up_marked_pressed, true, {0, 7, 9, 2, 0, M, 0, 0}},
+    {"UserEvent", [] { push_user(SDL_USEREVENT, 12345); }, true, {0, 0, 0, 0, 12345, T, 0, 0}},
+    {"UserEventNegativeCode", [] { push_user(SDL_USEREVENT, -7); }, true,
+     {0, 0, 0, 0, -7, T, 0, 0}},
+    {"KeySymbolZeroPress", [] { push_key(SDLK_UNKNOWN, true); }, false, {}},
+    {"KeySymbolZeroRelease", [] { push_key(SDLK_UNKNOWN, false); }, false, {}},
+    {"NoEvent", [] { push_type(SDL_NOEVENT); }, false, {}},
+    {"Activation", [] { push_type(SDL_ACTIVEEVENT); }, false, {}},
+    {"JoystickAxis", [] { push_type(SDL_JOYAXISMOTION); }, false, {}},
+    {"JoystickButton", [] { push_type(SDL_JOYBUTTONDOWN); }, false, {}},
+    {"WindowManager", push_window_manager_event, false, {}},
+    {"Reserved", [] { push_type(SDL_EVENT_RESERVEDA); }, false, {}},
+    {"Resize", [] { push_type(SDL_VIDEORESIZE); }, false, {}},
+    {"Expose", [] { push_type(SDL_VIDEOEXPOSE); }, false, {}},
+    {"HigherUserEvent", [] { push_user(SDL_USEREVENT + 1, 5); }, false, {}},
+};
+
+// The case's event, then a marker: a delivered event is the first record and the marker
+// the second; a skipped one leaves the marker as the first record.
+class Stream : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Stream, DeliversOrSkips) {
+    const Case& c = GetParam();
+    c.push();
+    push_marker();
+    if (c.delivered) {
+        EXPECT_EQ(fields(next_record()), c.expected);
+    }
+    EXPECT_EQ(fields(next_record()), marker_fields());
+    EXPECT_EQ(static_cast<const void*>(glout), &glout);
+}
+
+INSTANTIATE_TEST_SUITE_P(SdlEvent, Stream, ::testing::ValuesIn(kCases), ParamName());
+
+// ---------------------------------------------------------------------------------------
+// The end of the stream.
+
+TEST(StreamEnd, QuitEndsTheStreamWithAClearedRecord) {
+    push_quit();
+    tavro::event ev;
+    std::memset(&ev, 0x5a, sizeof ev);
+    tavro::GLcanvas& result = glout >> ev;
+    EXPECT_EQ(&result, &glout);
+    EXPECT_EQ(static_cast<const void*>(result), nullptr);
+    EXPECT_EQ(fields(ev), kCleared);
+    EXPECT_TRUE(tavro::GLcanvasTestPeer::quit());
+}
+
+TEST(StreamEnd, LaterCallsReturnAtOnceWithoutReadingSdl) {
+    push_quit();
+    next_record();
+    // Nothing queued: a call that waited would never return.
+    EXPECT_EQ(fields(next_record()), kCleared);
+    push_key(SDLK_a, true);
+    EXPECT_EQ(fields(next_record()), kCleared);
+    EXPECT_EQ(static_cast<const void*>(glout), nullptr);
+    // The key is still in SDL's queue: the call did not read it.
+    SDL_Event left{};
+    ASSERT_EQ(SDL_PollEvent(&left), 1);
+    EXPECT_EQ(left.type, SDL_KEYDOWN);
+}
+
+TEST(StreamEnd, SkippedKeyBeforeQuitLeavesKeyType) {
+    push_key(SDLK_UNKNOWN, true);
+    push_quit();
+    EXPECT_EQ(fields(next_record()), (Fields{0, 0, 0, 0, 0, K, 0, 0}));
+    EXPECT_EQ(static_cast<const void*>(glout), nullptr);
+}
+
+TEST(StreamEnd, ReadLoopRunsUntilQuit) {
+    push_key(SDLK_a, true);
+    push_motion(1, 2, 3, 4);
+    push_button(1, false, 1, 2);
+    push_quit();
+    push_key(SDLK_b, true);  // after the end: never read
+    std::vector<int> types;
+    tavro::event ev;
+    while (glout >> ev) types.push_back(ev.type);
+    EXPECT_EQ(types, (std::vector<int>{K, M, M}));
+}
+
+// ---------------------------------------------------------------------------------------
+// With a window, real events (activation, the pointer) may come first; those the test
+// pushes arrive in order after them.
+
+TEST(StreamWithWindow, PushedEventsArriveInOrder) {
+    glout.open(320, 240);
+    push_key(SDLK_a, true);
+    push_marker();
+    tavro::event ev = next_record();
+    for (int i = 0; i < 1000 && ev.keycode != SDLK_a; ++i) ev = next_record();
+    EXPECT_EQ(fields(ev), (Fields{97, 0, 0, 0, 0, K, 0, 0}));
+    EXPECT_EQ(fields(next_record()), marker_fields());
+    EXPECT_EQ(static_cast<const void*>(glout), &glout);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// How a program that uses the canvas ends: SDL failures at start-up and when the window is
+// made, a normal return from main, and a timer that SDL refuses. Each case runs the probe
+// program (probes/open_probe.cpp) as a child process.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "child_process.h"
+#include "param_name.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* mode;    // the probe's argument
+    const char* driver;  // SDL_VIDEODRIVER for the child; "" leaves SDL to choose
+    int status;
+    bool classic_sdl_only;  // the way the probe makes SDL refuse a timer needs SDL 1.2 itself
+    const char* out;  // regular expressions for all of stdout and all of stderr
+    const char* err;
+};
+
+// The probe reports this when SDL_Quit runs after the canvas has released its mesh.
+#define QUIT_AFTER_CANVAS "SDL_Quit with 0 mesh arrays allocated\n"
+
+const Case kCases[] = {
+    // SDL_Init fails during static initialisation: main never runs and nothing was
+    // registered with atexit yet.
+    {"SdlCannotStart", "open", "nonexistent", 1, false, "", "Couldn't initialize SDL: [^\n]+\n"},
+    // SDL starts but cannot make an OpenGL window: only the video-mode line, then the
+    // canvas is destroyed and SDL shut down, in that order.
+    {"NoOpenGLWindow", "open", "dummy", 1, false, "main ran\n",
+     "Couldn't set video mode: [^\n]+\n" QUIT_AFTER_CANVAS},
+    {"MainReturns", "open", "", 0, false, "main ran\nopened\n", QUIT_AFTER_CANVAS},
+    // SDL refuses the timer: three lines on stdout, and the program goes on.
+    {"TimerRefused", "timer-fail", "", 0, true, "main ran\nerr:\n[^\n]+\n\nwent on\n", QUIT_AFTER_CANVAS},
+};
+
+class ProgramEnd : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ProgramEnd, StatusAndOutput) {
+    const Case& c = GetParam();
+    // sdl12-compat reports itself as 1.2.50 or later; over SDL2 a stopped timer service
+    // starts again by itself, so the probe cannot make the timer fail there.
+    if (c.classic_sdl_only && SDL_Linked_Version()->patch >= 50)
+        GTEST_SKIP() << "needs classic SDL 1.2 to make SDL refuse a timer";
+    const tavro_test::ChildResult r =
+        tavro_test::run_child({TAVRO_OPEN_PROBE, c.mode}, {{"SDL_VIDEODRIVER", c.driver}});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << "stdout:\n" << r.out;
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << "stderr:\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Probe, ProgramEnd, ::testing::ValuesIn(kCases), tavro_test::ParamName());
+
+}  // namespace
