@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The event-loop example as a person sees it, on the virtual display: with no input at
+# all the picture keeps changing (the timer turns the model), space stops the turning,
+# and the window manager's close request ends the program with status 0.
+# Usage: example_event_loop.sh EVENT_LOOP_PROGRAM XCLOSE_PROGRAM PICTURE_FOLDER
+set -euo pipefail
+program=$1 xclose=$2 pictures=$3
+mkdir -p "$pictures"
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+"$program" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+# Only a window on the screen: import grabs the X server while it waits for the window
+# it captures to be mapped, so capturing before the program has mapped it would hang.
+window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || true
+[ -n "$window" ] || fail "no window appeared"
+
+shot() { timeout 20 import -window "$window" "$pictures/event_loop-$1.png"; }
+same() { compare -metric AE "$pictures/event_loop-$1.png" "$pictures/event_loop-$2.png" null: 2>/dev/null; }
+
+# Pictures a moment apart until two differ: ticks alone must turn the model.
+shot first
+changed=no
+for _ in $(seq 50); do
+    sleep 0.2
+    shot later
+    if ! same first later; then changed=yes; break; fi
+done
+[ "$changed" = yes ] || fail "the picture did not change in 10 s without input (no timer ticks?)"
+
+# Space pauses the turning: from then on two pictures a moment apart are the same.
+xdotool windowfocus --sync "$window" key space
+still=no
+for _ in $(seq 30); do
+    shot paused-a
+    sleep 0.3
+    shot paused-b
+    if same paused-a paused-b; then still=yes; break; fi
+done
+[ "$still" = yes ] || fail "the model kept turning after space"
+
+# The close request ends the loop and the program.
+"$xclose" "$window"
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 10 s after the close request"
+status=0
+wait "$pid" || status=$?
+trap - EXIT
+[ "$status" -eq 0 ] || fail "exit status $status after the close request, expected 0"
+echo "event_loop: turned by its timer, paused by space, closed with status 0"
