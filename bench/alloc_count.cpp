@@ -1,0 +1,29 @@
+#include "alloc_count.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::size_t allocation_count = 0;  // only the main thread allocates through operator new
+
+void* counted_allocation(std::size_t size) {
+    ++allocation_count;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+namespace tavro_bench {
+
+std::size_t allocations() { return allocation_count; }
+
+}  // namespace tavro_bench
+
+void* operator new(std::size_t size) { return counted_allocation(size); }
+void* operator new[](std::size_t size) { return counted_allocation(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

@@ -1,0 +1,110 @@
+// Figures that need processes of their own: start-up to the first presented frame, the
+// instruction count of one ingestion under callgrind, the peak resident memory of an
+// ingestion and the first ingestion of a process (fresh storage, page faults included).
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "child_process.h"
+#include "clock.h"
+#include "plan.h"
+#include "report.h"
+
+namespace tavro_bench {
+
+namespace {
+
+// The helpers ingest without a window; SDL's dummy video driver keeps X out of them.
+const std::vector<std::pair<std::string, std::string>> kNoWindow = {{"SDL_VIDEODRIVER", "dummy"}};
+
+// Runs a helper and returns its standard output; throws with its error output on failure.
+std::string output_of(const std::vector<std::string>& argv,
+                      const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    const tavro_test::ChildResult r = tavro_test::run_child(argv, env, 600);
+    if (r.exit_status != 0) throw std::runtime_error(argv[0] + " failed: " + r.err);
+    return r.out;
+}
+
+// Milliseconds from just before the program is started to its first presented frame.
+double startup_ms(const std::string& program) {
+    const std::int64_t start = now_ns();
+    const long long presented = std::stoll(output_of({program}));
+    return static_cast<double>(presented - start) * 1e-6;
+}
+
+void startup(benchmark::State& st) {
+    const PairTimes t = time_pairs(
+        st,
+        [](Stopwatch& sw) { sw.ns = static_cast<std::int64_t>(1e6 * startup_ms(program_path("tavro_bench_first_frame"))); },
+        [](Stopwatch& sw) { sw.ns = static_cast<std::int64_t>(1e6 * startup_ms(program_path("tavro_bench_first_frame_raw"))); });
+    set_figure(st, "ms", {t.measured_ns * 1e-6, t.floor_ns * 1e-6, 1.1});
+}
+
+// The "totals:" line of a callgrind output file: the instructions executed while
+// collection was on.
+double callgrind_total(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("totals:", 0) == 0) return std::stod(line.substr(line.find(':') + 1));
+    throw std::runtime_error("no summary in " + file);
+}
+
+void instructions(benchmark::State& st, std::size_t triangles) {
+    const std::string file = "/tmp/tavro_bench_callgrind." + std::to_string(getpid());
+    double total = 0;
+    for (auto _ : st) {
+        output_of({"/usr/bin/valgrind", "--tool=callgrind", "--instr-atstart=no", "--collect-atstart=no",
+                   "--callgrind-out-file=" + file, program_path("tavro_bench_ingest"), "callgrind", std::to_string(triangles)},
+                  kNoWindow);
+        total = callgrind_total(file);
+        std::remove(file.c_str());
+    }
+    set_figure(st, "instructions/triangle", {total / static_cast<double>(triangles), 0, 0, 200});
+}
+
+void peak_memory(benchmark::State& st, std::size_t triangles) {
+    double at_start = 0, peak = 0, needed = 0;
+    for (auto _ : st) {
+        std::istringstream out(output_of({program_path("tavro_bench_ingest"), "memory", std::to_string(triangles)}, kNoWindow));
+        out >> at_start >> peak >> needed;
+    }
+    set_figure(st, "MB", {(peak - at_start) / 1e6, needed / 1e6, 1.05});
+}
+
+void first_ingestion(benchmark::State& st, std::size_t triangles) {
+    std::vector<double> ingestion, copy;
+    for (auto _ : st) {
+        std::istringstream out(output_of({program_path("tavro_bench_ingest"), "fresh", std::to_string(triangles)}, kNoWindow));
+        double a = 0, b = 0;
+        out >> a >> b;
+        ingestion.push_back(a);
+        copy.push_back(b);
+        st.SetIterationTime(a * 1e-9);
+    }
+    const double n = static_cast<double>(triangles);
+    set_figure(st, "ns/triangle", {shortest(ingestion) / n, shortest(copy) / n, 0, -1, 216 * n / shortest(ingestion)});
+}
+
+}  // namespace
+
+void register_children(const Plan& plan) {
+    benchmark::RegisterBenchmark("start-up to first frame, demo mesh", startup)->UseManualTime()->Iterations(plan.runs(21));
+    const std::size_t n = plan.big;
+    const std::string big = count_name(n);
+    benchmark::RegisterBenchmark(("ingest " + big + " triangles, coherent, fresh storage (own process)").c_str(),
+                                 [n](benchmark::State& st) { first_ingestion(st, n); })
+        ->UseManualTime()
+        ->Iterations(plan.runs(7));
+    benchmark::RegisterBenchmark(("ingest " + big + " triangles, coherent, kept storage, under callgrind").c_str(),
+                                 [n](benchmark::State& st) { instructions(st, n); })
+        ->Iterations(1);
+    benchmark::RegisterBenchmark(("peak memory above start-up, ingest " + big + " triangles (floor: input + stored arrays)").c_str(),
+                                 [n](benchmark::State& st) { peak_memory(st, n); })
+        ->Iterations(1);
+}
+
+}  // namespace tavro_bench

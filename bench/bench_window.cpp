@@ -1,0 +1,172 @@
+// Everything that needs the open window: frames against a raw OpenGL loop drawing the same
+// arrays with the same calls, records read from SDL's queue against a raw SDL_WaitEvent
+// loop, the navigation handler per motion record, and allocations per frame and per event.
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include "alloc_count.h"
+#include "canvas_peer.h"
+#include "clock.h"
+#include "ingest.h"
+#include "plan.h"
+#include "raw_gl.h"
+#include "report.h"
+#include "sdl_input.h"
+
+namespace tavro_bench {
+
+using tavro::glout;
+
+namespace {
+
+constexpr int kBurst = 100;  // records pushed at a time; SDL 1.2's queue holds 127
+
+// The canvas's stored arrays, copied out for the raw loop.
+StoredArrays stored_arrays() {
+    using Peer = tavro::GLcanvasTestPeer;
+    return {Peer::Vertices(), Peer::Colors(), Peer::Normals()};
+}
+
+void frame_through_canvas(Stopwatch& sw) {
+    sw.start();
+    glout.refresh();
+    glFinish();
+    sw.stop();
+}
+
+void frames(benchmark::State& st, std::size_t triangles, tavro::DrawMode mode, void (*raw_frame)(const StoredArrays&)) {
+    ingest(grid_triangles(triangles, Order::coherent), mode);
+    glout.lighting(true);
+    const StoredArrays arrays = stored_arrays();
+    glout.refresh();
+    raw_frame(arrays);
+    const PairTimes t = time_pairs(st, frame_through_canvas, [&](Stopwatch& sw) {
+        sw.start();
+        raw_frame(arrays);
+        glFinish();
+        sw.stop();
+    });
+    set_figure(st, "ms/frame", {t.measured_ns * 1e-6, t.floor_ns * 1e-6, 1.05});
+}
+
+// A mix of what a user sends: motion, a button press and release, a key press and release.
+void push_burst() {
+    for (int k = 0; k < kBurst; ++k) {
+        switch (k % 5) {
+        case 0: tavro_test::push_motion(100 + k, 200, 1, -1); break;
+        case 1: tavro_test::push_button(1, true, 100, 200); break;
+        case 2: tavro_test::push_button(1, false, 100, 200); break;
+        case 3: tavro_test::push_key('a', true); break;
+        default: tavro_test::push_key('a', false); break;
+        }
+    }
+}
+
+void drain_queue() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+}
+
+void read_burst(tavro::event& ev) {
+    for (int k = 0; k < kBurst; ++k) glout >> ev;
+}
+
+void events(benchmark::State& st) {
+    const PairTimes t = time_pairs(
+        st,
+        [](Stopwatch& sw) {
+            drain_queue();
+            push_burst();
+            tavro::event ev;
+            sw.start();
+            read_burst(ev);
+            sw.stop();
+            benchmark::DoNotOptimize(ev);
+        },
+        [](Stopwatch& sw) {
+            drain_queue();
+            push_burst();
+            SDL_Event se;
+            sw.start();
+            for (int k = 0; k < kBurst; ++k) SDL_WaitEvent(&se);
+            sw.stop();
+            benchmark::DoNotOptimize(se);
+        });
+    set_figure(st, "ns/record", {t.measured_ns / kBurst, t.floor_ns / kBurst, 1.2});
+}
+
+// Fields in declaration order: keycode, pos_x, pos_y, button, time, type, rel_x, rel_y.
+tavro::event mouse_record(int button, int rel_x, int rel_y) {
+    return {0, 0, 0, button, 0, tavro::ev_mouse, rel_x, rel_y};
+}
+
+// Motion records with `button` held, back and forth so that the view stays in range.
+void navigation(benchmark::State& st, int button) {
+    glout.mouseEventHandler(mouse_record(button, 0, 0));
+    int sign = 1;
+    const std::int64_t start = now_ns();
+    for (auto _ : st) {
+        glout.mouseEventHandler(mouse_record(0, 3 * sign, 2 * sign));
+        sign = -sign;
+    }
+    const double ns = static_cast<double>(now_ns() - start);
+    glout.mouseEventHandler(mouse_record(-button, 0, 0));
+    set_figure(st, "ns/record", {ns / static_cast<double>(st.iterations())});
+}
+
+void allocations_per_frame(benchmark::State& st) {
+    std::size_t frames = 0, allocated = 0;
+    for (auto _ : st) {
+        const std::size_t before = allocations();
+        glout.refresh();
+        allocated += allocations() - before;
+        ++frames;
+    }
+    set_figure(st, "allocations/frame", {static_cast<double>(allocated) / static_cast<double>(frames), 0, 0, 0});
+}
+
+// Records read and handed to the navigation handler, as show() does.
+void allocations_per_event(benchmark::State& st) {
+    std::size_t records = 0, allocated = 0;
+    tavro::event ev;
+    for (auto _ : st) {
+        drain_queue();
+        push_burst();
+        const std::size_t before = allocations();
+        for (int k = 0; k < kBurst; ++k) {
+            glout >> ev;
+            glout.mouseEventHandler(ev);
+        }
+        allocated += allocations() - before;
+        records += kBurst;
+    }
+    set_figure(st, "allocations/record", {static_cast<double>(allocated) / static_cast<double>(records), 0, 0, 0});
+}
+
+}  // namespace
+
+void register_window(const Plan& plan) {
+    const std::string size = count_name(plan.frame_triangles);
+    const std::size_t n = plan.frame_triangles;
+    benchmark::RegisterBenchmark(("frame, " + size + " triangles, lit").c_str(),
+                                 [n](benchmark::State& st) { frames(st, n, tavro::DRAW_TRIANGLES, raw_frame_filled); })
+        ->UseManualTime()
+        ->Iterations(plan.runs(25));
+    benchmark::RegisterBenchmark(("frame, " + size + " triangles, wireframe").c_str(),
+                                 [n](benchmark::State& st) { frames(st, n, tavro::DRAW_WIREFRAME, raw_frame_wireframe); })
+        ->UseManualTime()
+        ->Iterations(plan.runs(25));
+    benchmark::RegisterBenchmark("allocations per frame (refresh)", allocations_per_frame)->Iterations(plan.runs(20));
+    benchmark::RegisterBenchmark("event records, glout >> ev", events)->UseManualTime()->Iterations(plan.runs(3000));
+    benchmark::RegisterBenchmark("allocations per record (glout >> ev, mouseEventHandler)", allocations_per_event)
+        ->Iterations(plan.runs(20));
+    benchmark::RegisterBenchmark("navigation: turn (left drag), one motion record",
+                                 [](benchmark::State& st) { navigation(st, tavro::btn_left); })
+        ->Iterations(plan.runs(200000));
+    benchmark::RegisterBenchmark("navigation: pan (right drag), one motion record",
+                                 [](benchmark::State& st) { navigation(st, tavro::btn_right); })
+        ->Iterations(plan.runs(200000));
+}
+
+}  // namespace tavro_bench

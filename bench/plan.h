@@ -1,0 +1,36 @@
+// What the benchmark runs: the full set of sizes, or the smallest ones for the CI smoke
+// run (which only checks that everything still builds and runs).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tavro_bench {
+
+struct Plan {
+    bool smoke = false;
+    std::vector<std::size_t> triangle_sizes{1000, 10000, 100000, 1000000};
+    std::size_t big = 1000000;             // lines, points, random indices, memory, callgrind
+    std::size_t frame_triangles = 100000;  // llvmpipe draws this in tens of milliseconds
+
+    // `full` repetitions, or 1 in a smoke run.
+    int runs(int full) const { return smoke ? 1 : full; }
+};
+
+Plan full_plan();
+Plan smoke_plan();
+
+// "1k", "10k", "1M": a count as the table names it.
+std::string count_name(std::size_t n);
+
+// Registration of the benchmark groups, in the order they run. Start-up runs first, while
+// the benchmark process is still small (its children are forked from it).
+void register_children(const Plan& plan);   // start-up, callgrind, peak memory, first ingestion
+void register_ingestion(const Plan& plan);  // setVertices against memcpy
+void register_window(const Plan& plan);     // frames, events, navigation, allocations
+
+// Paths of the helper programs, set by the build.
+std::string program_path(const char* name);
+
+}  // namespace tavro_bench
