@@ -27,7 +27,25 @@ pid=$!
 # If anything below fails, do not leave the program running.
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
+# The program's status, once it has ended.
+finish() {
+    local status=0
+    wait "$pid" || status=$?
+    trap - EXIT
+    echo "exit status $status"
+    exit "$status"
+}
+
+# Waits up to 20 s for the window. A program that ends before showing one (a mesh file
+# it cannot read, say) ends the tour with its own status.
+window=
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || finish
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+[ -n "$window" ] || { echo "no window appeared for: $*" >&2; exit 1; }
 
 # Screenshots are taken once the picture has settled: two grabs in a row that are the
 # same. The demo redraws after every event, so a few grabs are enough.
@@ -85,8 +103,4 @@ $start_only || {
 }
 
 "$xclose" "$window"
-status=0
-wait "$pid" || status=$?
-trap - EXIT
-echo "exit status $status"
-exit "$status"
+finish
