@@ -97,10 +97,13 @@ void raw_frame_wireframe(const StoredArrays& a) {
     glDisableClientState(GL_COLOR_ARRAY);
     glEnable(GL_POLYGON_OFFSET_FILL);
     // The canvas's offset: one depth step, widened to 2^-24 of the range on depth buffers
-    // deeper than 24 bits (llvmpipe's has 32), asked of GL on every frame as it does.
-    GLint depth_bits = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
-    glPolygonOffset(1, depth_bits > 24 ? std::ldexp(1.0f, depth_bits - 24) : 1.0f);
+    // deeper than 24 bits (llvmpipe's has 32), measured once per window as it does.
+    static const GLfloat units = [] {
+        GLint depth_bits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+        return depth_bits > 24 ? std::ldexp(1.0f, depth_bits - 24) : 1.0f;
+    }();
+    glPolygonOffset(1, units);
     glColor3f(0, 0, 0);
     glDrawArrays(GL_TRIANGLES, 0, vertex_count(a));
     glDisable(GL_POLYGON_OFFSET_FILL);

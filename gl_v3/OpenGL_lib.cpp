@@ -19,7 +19,22 @@ namespace {
 
 SDL_TimerID timer_id = nullptr;  // the armed periodic timer, or none
 
+// Units of polygon offset that push the wireframe's black faces behind their own edges,
+// measured once per window by depth_step_units().
+GLfloat wireframe_offset_units = 1;
+
 Uint32 timer_event(Uint32 interval, void*);
+
+// One unit of polygon offset is one step of the depth buffer. Up to 24 depth bits that
+// step is at least the rounding of single-precision depth values, and one unit is enough.
+// Deeper buffers (llvmpipe gives 32 bits) have steps far below that rounding: one unit
+// would leave faces that squarely face the viewer at their edges' depth, hiding those
+// edges. There the offset is widened to 2^-24 of the depth range.
+GLfloat depth_step_units() {
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    return bits > 24 ? std::ldexp(1.0f, bits - 24) : 1.0f;
+}
 
 }  // namespace
 
@@ -100,6 +115,7 @@ void GLcanvas::setup_opengl() {
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    wireframe_offset_units = depth_step_units();
 
     // Given while the model-view matrix is the identity: the light stays fixed relative
     // to the eye, shining from the direction (1, 0, 1).
@@ -339,18 +355,6 @@ const void* start_of(const Array& a) {
     return a.empty() ? nullptr : static_cast<const void*>(a.data());
 }
 
-// Units of polygon offset that push the wireframe's black faces behind their own edges.
-// One unit is one step of the depth buffer. Up to 24 depth bits that step is at least the
-// rounding of single-precision depth values, and one unit is enough. Deeper buffers
-// (llvmpipe gives 32 bits) have steps far below that rounding: one unit would leave
-// faces that squarely face the viewer at their edges' depth, hiding those edges. There
-// the offset is widened to 2^-24 of the depth range.
-GLfloat wireframe_offset_units() {
-    GLint bits = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &bits);
-    return bits > 24 ? std::ldexp(1.0f, bits - 24) : 1.0f;
-}
-
 }  // namespace
 
 void GLcanvas::refresh() {
@@ -376,7 +380,7 @@ void GLcanvas::refresh() {
         // edges behind nearer faces fail the depth test.
         glDisableClientState(GL_COLOR_ARRAY);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.0, wireframe_offset_units());
+        glPolygonOffset(1.0, wireframe_offset_units);
         glColor3f(0, 0, 0);
         if (triangle_count) glDrawArrays(GL_TRIANGLES, 0, triangle_count);
         glDisable(GL_POLYGON_OFFSET_FILL);
