@@ -25,7 +25,8 @@
 // large mesh takes longer than 8 ms, so input arrives faster than frames can follow.
 // Reading every record that waits and then drawing one frame (show() does that, and so
 // does the loop above through pending()) keeps the picture at most about two frames
-// behind the hand, with every record handled in order.
+// behind the hand (plus up to 10 ms that SDL 1.2 takes to notice input while it waits),
+// with every record handled in order.
 // SDL keeps at most 128 waiting events and silently drops the rest, whatever they are:
 // button releases, key presses, the close request. 128 events are about one second of a
 // 125 Hz mouse, so no single frame (or other work between two reads) may take longer
@@ -238,11 +239,13 @@ public:
 
     // Arms the periodic timer: every `wait` milliseconds an ev_timer record joins the
     // event stream, unless the last tick is still waiting unread: then that period posts
-    // nothing, so at most one tick ever waits and ticks never crowd out input. A reader
-    // that keeps up gets every tick; a slow one gets one tick whenever it reads, whose
-    // `time` (the moment it was posted) tells how late the reading is. Replaces a timer
-    // already armed; 0 or less only disarms (a tick already queued is still delivered). If SDL cannot arm the timer, "err:", SDL's
-    // error and an empty line go to stdout and the timer stays off.
+    // nothing (it is skipped, not kept for later), so at most one tick ever waits and
+    // ticks never crowd input out of SDL's queue. A reader that keeps up gets every tick;
+    // a slow one finds one tick waiting whenever it reads, and its `time` (the moment it
+    // was posted) tells how late the reading is. Replaces a timer already armed; 0 or
+    // less only disarms (a tick already queued is still delivered). If SDL cannot arm
+    // the timer, "err:", SDL's error and an empty line go to stdout and the timer stays
+    // off.
     // Works before open() (SDL runs from start-up) and may be called any number of
     // times; after the event stream has ended it still arms, but no tick is delivered.
     // Thread: main thread.
