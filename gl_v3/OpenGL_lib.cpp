@@ -253,7 +253,8 @@ void GLcanvas::timer(int wait) {
 namespace {
 
 // Runs on SDL's timer thread: it touches no canvas state and only posts an event, which
-// SDL's own locking carries over to the thread that reads the stream. At most one tick
+// SDL's own locking carries over to the thread that reads the stream; the one thing it
+// shares with that thread besides SDL's queue is the atomic tick_waiting. At most one tick
 // waits unread: a period that finds the last tick still queued posts nothing, so ticks
 // never crowd input out of SDL's queue (a reader that keeps up still gets every tick).
 Uint32 timer_event(Uint32 interval, void*) {
