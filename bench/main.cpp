@@ -20,6 +20,9 @@ Plan smoke_plan() {
     p.triangle_sizes = {1000};
     p.big = 1000;
     p.frame_triangles = 1000;
+    p.drag_sizes = {1000};
+    p.drag_motions = 10;
+    p.key_presses = 3;
     return p;
 }
 
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
     register_children(plan);
     register_ingestion(plan);
     register_window(plan);
+    register_input(plan);
     TableReporter table;
     benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();

@@ -12,7 +12,7 @@ int main() {
                       {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 4, 3, 1, 3, 2}, DRAW_TRIANGLES);
     glout.lighting(true);
     glout.translate_abs(0, 0, -5);  // the eye is at the origin: put the model in front of it
-    glout.refresh();                // the first frame; then one after every event
+    glout.refresh();                // the first frame
     glout.timer(20);                // an ev_timer record every 20 ms
 
     float degrees_per_tick = 1;
@@ -23,7 +23,7 @@ int main() {
         if (ev.type == ev_key && ev.keycode == ' ') running = !running;  // press: +key
         if (ev.type == ev_key && ev.keycode == 'r') degrees_per_tick = -degrees_per_tick;
         glout.mouseEventHandler(ev);
-        glout.refresh();
+        if (!glout.pending()) glout.refresh();  // no more input waits: draw it all at once
     }
     return 0;
 }

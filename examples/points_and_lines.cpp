@@ -30,7 +30,7 @@ int main() {
     set_point_cloud();
     glout.translate_abs(0, 0, -4);
     glout.rotate_abs_OC(20, -30, 0);
-    glout.refresh();  // the first frame; then one after every event
+    glout.refresh();  // the first frame
     bool cloud = true;
     event ev;
     while (glout >> ev) {
@@ -39,7 +39,7 @@ int main() {
             cloud ? set_point_cloud() : set_axes();
         }
         glout.mouseEventHandler(ev);
-        glout.refresh();
+        if (!glout.pending()) glout.refresh();  // no more input waits: draw it all at once
     }
     return 0;
 }

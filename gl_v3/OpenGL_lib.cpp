@@ -8,6 +8,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +150,63 @@ void GLcanvas::apply_mode_switches() {
 // Events and timer
 // =======================================================================================
 
+namespace {
+
+// Fills `ev` from one SDL event; true if the event is a record of the stream. Key events
+// with symbol 0 and every kind that the stream does not report are passed over (a key
+// with symbol 0 leaves `type` written). SDL_QUIT is not a record: the caller ends the
+// stream on it.
+bool fill_record(const SDL_Event& se, event& ev) {
+    switch (se.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        ev.type = ev_key;
+        ev.keycode = static_cast<std::int32_t>(se.key.keysym.sym);
+        if (se.type == SDL_KEYUP) ev.keycode = -ev.keycode;
+        return ev.keycode != 0;
+    case SDL_MOUSEMOTION:
+        ev.type = ev_mouse;
+        ev.pos_x = se.motion.x;
+        ev.pos_y = se.motion.y;
+        ev.rel_x = se.motion.xrel;
+        ev.rel_y = se.motion.yrel;
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        ev.type = ev_mouse;
+        ev.button = se.button.button * (se.button.state ? 1 : -1);
+        ev.pos_x = se.button.x;
+        ev.pos_y = se.button.y;
+        return true;
+    case SDL_USEREVENT:
+        ev.type = ev_timer;
+        ev.time = se.user.code;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True if reading `se` makes `glout >> ev` return: a record, or the close request.
+bool ends_a_read(const SDL_Event& se) {
+    event scratch{};
+    return se.type == SDL_QUIT || fill_record(se, scratch);
+}
+
+// The library's own ticks carry this address in data1, so that a tick taken from the
+// queue can be told from an SDL_USEREVENT that other code posted.
+char tick_tag;
+
+// Set by the timer thread when it posts a tick, cleared by the reading thread when it
+// takes that tick from the queue: while it is set, later periods post nothing.
+std::atomic<bool> tick_waiting{false};
+
+void note_tick_read(const SDL_Event& se) {
+    if (se.type == SDL_USEREVENT && se.user.data1 == &tick_tag) tick_waiting.store(false);
+}
+
+}  // namespace
+
 GLcanvas& GLcanvas::wait_event(event& ev) {
     static const event nullev = {};
     ev = nullev;
@@ -159,43 +217,24 @@ GLcanvas& GLcanvas::wait_event(event& ev) {
             quit = true;
             break;
         }
-        switch (se.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            ev.type = ev_key;
-            ev.keycode = static_cast<std::int32_t>(se.key.keysym.sym);
-            if (se.type == SDL_KEYUP) ev.keycode = -ev.keycode;
-            got = ev.keycode != 0;
-            break;
-        case SDL_MOUSEMOTION:
-            ev.type = ev_mouse;
-            ev.pos_x = se.motion.x;
-            ev.pos_y = se.motion.y;
-            ev.rel_x = se.motion.xrel;
-            ev.rel_y = se.motion.yrel;
-            got = true;
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            ev.type = ev_mouse;
-            ev.button = se.button.button * (se.button.state ? 1 : -1);
-            ev.pos_x = se.button.x;
-            ev.pos_y = se.button.y;
-            got = true;
-            break;
-        case SDL_QUIT:
+        if (se.type == SDL_QUIT) {
             quit = true;
             break;
-        case SDL_USEREVENT:
-            ev.type = ev_timer;
-            ev.time = se.user.code;
-            got = true;
-            break;
-        default:
-            break;
         }
+        note_tick_read(se);
+        got = fill_record(se, ev);
     }
     return *this;
+}
+
+bool GLcanvas::pending() {
+    if (quit) return true;
+    // SDL holds at most 128 waiting events, so one look sees the whole queue. Events that
+    // the stream passes over stay where they are: the next read skips them as usual.
+    SDL_Event waiting[128];
+    SDL_PumpEvents();
+    const int n = SDL_PeepEvents(waiting, 128, SDL_PEEKEVENT, SDL_ALLEVENTS);
+    return std::any_of(waiting, waiting + std::max(n, 0), ends_a_read);
 }
 
 void GLcanvas::timer(int wait) {
@@ -214,14 +253,18 @@ void GLcanvas::timer(int wait) {
 namespace {
 
 // Runs on SDL's timer thread: it touches no canvas state and only posts an event, which
-// SDL's own locking carries over to the thread that reads the stream.
+// SDL's own locking carries over to the thread that reads the stream; the one thing it
+// shares with that thread besides SDL's queue is the atomic tick_waiting. At most one tick
+// waits unread: a period that finds the last tick still queued posts nothing, so ticks
+// never crowd input out of SDL's queue (a reader that keeps up still gets every tick).
 Uint32 timer_event(Uint32 interval, void*) {
+    if (tick_waiting.exchange(true)) return interval;
     SDL_Event ev;
     ev.type = SDL_USEREVENT;
     ev.user.code = static_cast<int>(SDL_GetTicks());
-    ev.user.data1 = nullptr;
+    ev.user.data1 = &tick_tag;
     ev.user.data2 = nullptr;
-    SDL_PushEvent(&ev);
+    if (SDL_PushEvent(&ev) != 0) tick_waiting.store(false);  // queue full: this tick is lost
     return interval;
 }
 
@@ -549,6 +592,22 @@ void GLcanvas::mouseEventHandler(const event& ev) {
         translate_abs_pixel(static_cast<float>(ev.rel_x), static_cast<float>(-ev.rel_y));
 }
 
+void GLcanvas::viewer_key(std::int32_t keycode, bool& light) {
+    switch (keycode) {
+    case SDLK_l:
+        light = !light;
+        lighting(light);
+        break;
+    case SDLK_w:
+        if (Mode != DRAW_TRIANGLES && Mode != DRAW_WIREFRAME) break;
+        Mode = Mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : DRAW_WIREFRAME;
+        apply_mode_switches();
+        break;
+    default:
+        break;
+    }
+}
+
 void GLcanvas::show() {
     if (!is_open()) return;
     translate_abs(0, 0, -6);
@@ -557,19 +616,13 @@ void GLcanvas::show() {
     bool light = true;
     lighting(true);
 
+    // Every record is handled in order; a frame is drawn once no more input waits, so a
+    // frame that the next waiting record would replace at once is never drawn.
     event ev;
     while (glout >> ev) {
         if (ev.type == ev_mouse) mouseEventHandler(ev);
-        if (ev.type == ev_key) {
-            if (ev.keycode == SDLK_l) {
-                light = !light;
-                lighting(light);
-            } else if (ev.keycode == SDLK_w && (Mode == DRAW_TRIANGLES || Mode == DRAW_WIREFRAME)) {
-                Mode = Mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : DRAW_WIREFRAME;
-                apply_mode_switches();
-            }
-        }
-        refresh();
+        if (ev.type == ev_key) viewer_key(ev.keycode, light);
+        if (!pending()) refresh();
     }
 }
 

@@ -18,8 +18,22 @@
 //     while (glout >> ev) {                              // blocks; ends when the window closes
 //         if (ev.type == ev_key && ev.keycode == 'q') break;
 //         glout.mouseEventHandler(ev);                   // the built-in navigation, if wanted
-//         glout.refresh();                               // draw and present one frame
+//         if (!glout.pending()) glout.refresh();         // draw once the waiting input is read
 //     }
+//
+// Keeping up with the mouse. A mouse reports about 125 motions a second, and a frame of a
+// large mesh takes longer than 8 ms, so input arrives faster than frames can follow.
+// Reading every record that waits and then drawing one frame (show() does that, and so
+// does the loop above through pending()) keeps the picture at most about two frames
+// behind the hand (plus up to 10 ms that SDL 1.2 takes to notice input while it waits),
+// with every record handled in order.
+// SDL keeps at most 128 waiting events and silently drops the rest, whatever they are:
+// button releases, key presses, the close request. 128 events are about one second of a
+// 125 Hz mouse, so no single frame (or other work between two reads) may take longer
+// than about one second while the mouse moves. Beyond that, draw less while the user
+// navigates: a coarser mesh, DRAW_TRIANGLES rather than the costlier DRAW_WIREFRAME, or
+// a smaller window; and split long work of your own into pieces that each end with a
+// read of the waiting records.
 //
 // The canvas exists before main() starts: `glout` is the one GLcanvas of the process and
 // SDL is already initialised when main() runs. Everything here is declared in namespace
@@ -209,7 +223,11 @@ public:
     void refresh();
 
     // The ready-made viewer: places the model 6 units in front of the eye, draws it,
-    // switches lighting on, then redraws after every event until the window is closed.
+    // switches lighting on, then follows the input until the window is closed. Records
+    // are handled one by one, in order, exactly as they arrive; a new frame is drawn as
+    // soon as no further record waits, so a burst of mouse motion costs one frame, not
+    // one per motion, and the last frame always shows the last record. Events that the
+    // stream passes over (focus, exposure) draw nothing.
     // Keys: 'l' switches lighting, 'w' switches between DRAW_TRIANGLES and
     // DRAW_WIREFRAME; the mouse as in mouseEventHandler.
     // Expects: open() called before; before it, show returns at once.
@@ -220,9 +238,14 @@ public:
     void show();
 
     // Arms the periodic timer: every `wait` milliseconds an ev_timer record joins the
-    // event stream. Replaces a timer already armed; 0 or less only disarms (ticks
-    // already queued are still delivered). If SDL cannot arm the timer, "err:", SDL's
-    // error and an empty line go to stdout and the timer stays off.
+    // event stream, unless the last tick is still waiting unread: then that period posts
+    // nothing (it is skipped, not kept for later), so at most one tick ever waits and
+    // ticks never crowd input out of SDL's queue. A reader that keeps up gets every tick;
+    // a slow one finds one tick waiting whenever it reads, and its `time` (the moment it
+    // was posted) tells how late the reading is. Replaces a timer already armed; 0 or
+    // less only disarms (a tick already queued is still delivered). If SDL cannot arm
+    // the timer, "err:", SDL's error and an empty line go to stdout and the timer stays
+    // off.
     // Works before open() (SDL runs from start-up) and may be called any number of
     // times; after the event stream has ended it still arms, but no tick is delivered.
     // Thread: main thread.
@@ -233,6 +256,16 @@ public:
     // Does not redraw. Before open() the choice is recorded and open() applies it.
     // Thread: main thread.
     void lighting(bool on);
+
+    // Whether the next read (`glout >> ev`) returns at once: true if a record waits, or
+    // the close request, or the stream has already ended; false if the read would wait.
+    // Events that the stream passes over (focus, exposure, keys with symbol 0) do not
+    // count. Reads nothing and never waits: `if (!glout.pending()) glout.refresh();` in a
+    // loop draws once the waiting input is handled, and draws no last frame for a window
+    // that is being closed (the next read ends the loop at once).
+    // Works before open() as well (only pushed events and timer ticks can wait then).
+    // Thread: main thread.
+    bool pending();
 
     // Null once the event stream has ended (the window was closed), else the canvas's
     // address; so `while (glout >> ev)` runs until the window is closed.
@@ -291,6 +324,7 @@ private:
     void setup_opengl();
     bool is_open() const { return Width > 0; }
     void apply_mode_switches();
+    void viewer_key(std::int32_t keycode, bool& light);  // show()'s key table
 
     friend struct GLcanvasTestPeer;  // read access for the library's own tests
 

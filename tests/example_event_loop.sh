@@ -12,13 +12,9 @@ fail() {
     exit 1
 }
 
-"$program" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-# Only a window on the screen: import grabs the X server while it waits for the window
-# it captures to be mapped, so capturing before the program has mapped it would hang.
-window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || true
-[ -n "$window" ] || fail "no window appeared"
+# shellcheck source=e2e/start_window.sh
+source "$(dirname "$0")/e2e/start_window.sh"
+start_window "$program"
 
 shot() { timeout 20 import -window "$window" "$pictures/event_loop-$1.png"; }
 same() { compare -metric AE "$pictures/event_loop-$1.png" "$pictures/event_loop-$2.png" null: 2>/dev/null; }

@@ -116,6 +116,23 @@ TEST_P(Stream, DeliversOrSkips) {
     EXPECT_EQ(static_cast<const void*>(glout), &glout);
 }
 
+// pending() tells the same apart without reading: true for a delivered event, false for
+// one that the stream passes over; the records then arrive as they would have.
+TEST_P(Stream, PendingSaysWhetherARecordWaits) {
+    const Case& c = GetParam();
+    EXPECT_FALSE(glout.pending()) << "nothing waits yet";
+    c.push();
+    EXPECT_EQ(glout.pending(), c.delivered);
+    EXPECT_EQ(glout.pending(), c.delivered) << "asking again";
+    push_marker();
+    EXPECT_TRUE(glout.pending());
+    if (c.delivered) {
+        EXPECT_EQ(fields(next_record()), c.expected);
+    }
+    EXPECT_EQ(fields(next_record()), marker_fields());
+    EXPECT_FALSE(glout.pending());
+}
+
 INSTANTIATE_TEST_SUITE_P(SdlEvent, Stream, ::testing::ValuesIn(kCases), ParamName());
 
 // ---------------------------------------------------------------------------------------
@@ -144,6 +161,20 @@ TEST(StreamEnd, LaterCallsReturnAtOnceWithoutReadingSdl) {
     SDL_Event left{};
     ASSERT_EQ(SDL_PollEvent(&left), 1);
     EXPECT_EQ(left.type, SDL_KEYDOWN);
+}
+
+// A read that would end the stream returns at once, so pending() says true for the close
+// request (even behind passed-over events) and for a stream that has ended.
+TEST(StreamEnd, PendingIsTrueForTheCloseRequestAndAfterTheEnd) {
+    push_type(SDL_ACTIVEEVENT);
+    push_key(SDLK_UNKNOWN, true);
+    EXPECT_FALSE(glout.pending());
+    push_quit();
+    EXPECT_TRUE(glout.pending());
+    next_record();
+    EXPECT_EQ(static_cast<const void*>(glout), nullptr);
+    EXPECT_TRUE(glout.pending());
+    EXPECT_TRUE(glout.pending());
 }
 
 TEST(StreamEnd, SkippedKeyBeforeQuitLeavesKeyType) {

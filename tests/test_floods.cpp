@@ -16,6 +16,7 @@
 
 #include "frame_capture.h"
 #include "sdl_input.h"
+#include "stream_reading.h"  // its hang guard: a lost close request would hang the loop
 
 namespace {
 
@@ -121,76 +122,58 @@ TEST(StreamFlood, HundredThousandRecordsComeBackInOrderUnchanged) {
     std::printf("records pushed: %d, read back in order and unchanged: %d\n", pushed, read);
 }
 
-// Number of events waiting in SDL's queue.
-int queued_events() {
+// Ticks waiting in SDL's queue.
+int ticks_waiting() {
     SDL_Event peek[kQueueSlots];
     SDL_PumpEvents();
-    return SDL_PeepEvents(peek, kQueueSlots, SDL_PEEKEVENT, SDL_ALLEVENTS);
+    return SDL_PeepEvents(peek, kQueueSlots, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT));
 }
 
-// Pushes a key press with the marker symbol, reading records to make room while SDL's
-// queue is full; returns false if the stream ended first.
-bool push_marker(int sym) {
-    for (;;) {
-        SDL_Event e = record_for(0).sdl;
-        e.key.keysym.sym = static_cast<SDLKey>(sym);
-        if (SDL_PushEvent(&e) == 0) return true;
-        event ev{};
-        if (!(glout >> ev)) return false;
-    }
-}
-
-// Reads up to the marker; every record before it must be a tick no earlier than `last`.
-void read_ticks_until_marker(int sym, std::uint32_t& last, int& ticks) {
-    event ev{};
-    while (next_synthetic(ev)) {
-        if (ev.type == tavro::ev_key && ev.keycode == sym) return;
-        ASSERT_EQ(ev.type, tavro::ev_timer) << "unexpected record, keycode " << ev.keycode;
-        const auto t = static_cast<std::uint32_t>(ev.time);
-        ASSERT_GE(t, last);
-        last = t;
-        ++ticks;
-    }
-    FAIL() << "the stream ended before the marker";
-}
-
-// A 1 ms timer for three seconds (kept short for the test suite), read by a loop that
-// redraws and then sleeps 50 ms after every record: the queue fills and SDL refuses
-// ticks, yet the stream keeps delivering, in order, and stops ticking after timer(0).
-TEST(StreamFlood, FastTimerWithSlowReaderKeepsTheStreamWorking) {
+// A 1 ms timer read by a loop that spends 50 ms on every record (a frame far slower than
+// the timer), while a key is pushed after every record: at most one tick ever waits,
+// every key arrives, in order, and the close request pushed after the last one ends the
+// loop. A timer that queued a tick every period would fill SDL's queue within a few
+// records and SDL would refuse the keys and the close request.
+TEST(StreamFlood, FastTimerWithSlowReaderLosesNoInput) {
     glout.open(64, 64);
     glout.timer(1);
-    const Uint32 start = SDL_GetTicks();
+    constexpr int kKeys = 30;
+    int pushed = 0, arrived = 0, ticks = 0, most_ticks_waiting = 0;
+    bool close_pushed = false;
     std::uint32_t last = 0;
-    int ticks = 0, fullest = 0;
     event ev{};
-    while (SDL_GetTicks() - start < 3000) {
-        ASSERT_TRUE(next_synthetic(ev));
-        ASSERT_EQ(ev.type, tavro::ev_timer);
-        const auto t = static_cast<std::uint32_t>(ev.time);
-        ASSERT_GE(t, last) << "tick " << ticks;
-        last = t;
-        ++ticks;
+    while (next_synthetic(ev)) {
+        if (ev.type == tavro::ev_timer) {
+            const auto t = static_cast<std::uint32_t>(ev.time);
+            ASSERT_GE(t, last) << "tick " << ticks;
+            last = t;
+            ++ticks;
+        } else {
+            ASSERT_EQ(ev.type, tavro::ev_key);
+            ASSERT_EQ(ev.keycode, kSyntheticKeyBase + arrived) << "a key was lost or came out of order";
+            ++arrived;
+        }
         glout.refresh();
         SDL_Delay(50);
-        fullest = std::max(fullest, queued_events());
+        most_ticks_waiting = std::max(most_ticks_waiting, ticks_waiting());
+        if (pushed < kKeys) {
+            SDL_Event e = record_for(0).sdl;
+            e.key.keysym.sym = static_cast<SDLKey>(kSyntheticKeyBase + pushed);
+            ASSERT_EQ(SDL_PushEvent(&e), 0) << "SDL refused key " << pushed;
+            ++pushed;
+        } else if (arrived == kKeys && !close_pushed) {
+            tavro_test::push_quit();
+            close_pushed = true;
+        }
     }
-    // Classic SDL 1.2 holds at most 127 events and refuses ticks beyond that; SDL 1.2 over
-    // SDL2 holds far more, and the peek above then sees all 128 it asks for.
-    EXPECT_GE(fullest, kQueueSlots - 1) << "the reader never fell behind far enough to fill the queue";
-
     glout.timer(0);
-    constexpr int kFirstMarker = kSyntheticKeyBase + 101, kSecondMarker = kSyntheticKeyBase + 102;
-    ASSERT_TRUE(push_marker(kFirstMarker));
-    read_ticks_until_marker(kFirstMarker, last, ticks);
-    SDL_Delay(100);  // a still-armed 1 ms timer would post ticks now
-    ASSERT_TRUE(push_marker(kSecondMarker));
-    ASSERT_TRUE(next_synthetic(ev));
-    EXPECT_EQ(ev.type, tavro::ev_key);
-    EXPECT_EQ(ev.keycode, kSecondMarker);
-    EXPECT_TRUE(static_cast<bool>(glout));
-    EXPECT_GT(tavro_test::frames_presented(), 0);
-    std::printf("ticks read: %d, fullest queue seen: %d events\n", ticks, fullest);
+    EXPECT_TRUE(close_pushed) << "the stream ended before the close request";
+    EXPECT_EQ(arrived, kKeys);
+    EXPECT_LE(most_ticks_waiting, 1);
+    EXPECT_GT(ticks, 0);
+    EXPECT_FALSE(static_cast<bool>(glout));
+    std::printf("keys pushed: %d, arrived in order: %d, ticks read: %d, most ticks waiting: %d\n", pushed,
+                arrived, ticks, most_ticks_waiting);
 }
 
 }  // namespace

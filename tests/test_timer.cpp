@@ -23,18 +23,20 @@ std::int32_t next_tick_time() {
     return ev.time;
 }
 
-// Waits, without reading the stream, until SDL's queue holds `n` ticks.
-void wait_until_queued(int n) {
-    SDL_Event peeked[8];
-    while (SDL_PeepEvents(peeked, 8, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT)) < n) SDL_Delay(5);
+// SDL_USEREVENTs waiting in SDL's queue: the timer's ticks and any marker pushed.
+int queued_user_events() {
+    SDL_Event peeked[128];
+    return SDL_PeepEvents(peeked, 128, SDL_PEEKEVENT, SDL_EVENTMASK(SDL_USEREVENT));
 }
 
-TEST(Timer, TicksCarryTheTimeTheyWerePosted) {
+// Waits, without reading the stream, until SDL's queue holds `n` user events.
+void wait_until_queued(int n) {
+    while (queued_user_events() < n) SDL_Delay(5);
+}
+
+TEST(Timer, ReaderThatKeepsUpGetsTicksAPeriodApart) {
     const std::int32_t armed_at = sdl_ticks();
     glout.timer(100);
-    wait_until_queued(3);
-    const std::int32_t queued_at = sdl_ticks();
-    // Read back to back: spacing between them can only come from the posting times.
     std::vector<std::int32_t> times;
     for (int i = 0; i < 3; ++i) times.push_back(next_tick_time());
 
@@ -43,7 +45,35 @@ TEST(Timer, TicksCarryTheTimeTheyWerePosted) {
         EXPECT_GE(times[i] - times[i - 1], 50) << "tick " << i;
         EXPECT_LT(times[i] - times[i - 1], 1000) << "tick " << i;
     }
-    EXPECT_LE(times.back(), queued_at);
+    EXPECT_LE(times.back(), sdl_ticks());
+}
+
+// A reader that does not read: the first tick waits, the periods after it post nothing,
+// and the tick keeps the time it was posted, so the reader can tell how late it is.
+TEST(Timer, OneTickWaitsWithTheTimeItWasPosted) {
+    glout.timer(5);
+    wait_until_queued(1);
+    const std::int32_t seen_at = sdl_ticks();
+    SDL_Delay(200);  // forty periods
+    EXPECT_EQ(queued_user_events(), 1);
+    const std::int32_t read_at = sdl_ticks();
+    EXPECT_LE(next_tick_time(), seen_at);
+    // Once it is read the timer posts again: the next tick comes after the reading.
+    EXPECT_GE(next_tick_time(), read_at);
+    glout.timer(0);
+}
+
+// Any SDL_USEREVENT arrives as a tick, but reading one that other code posted does not
+// make room for a second tick of the timer's own.
+TEST(Timer, UserEventsOfOtherCodeDoNotCountAsTheWaitingTick) {
+    push_marker(7);
+    glout.timer(5);
+    wait_until_queued(2);  // the marker and a tick behind it
+    EXPECT_EQ(fields(next_record()), marker_fields(7));
+    SDL_Delay(100);  // twenty periods
+    EXPECT_EQ(queued_user_events(), 1);
+    next_tick_time();
+    glout.timer(0);
 }
 
 TEST(Timer, ArmingAgainReplacesTheTimer) {
@@ -77,13 +107,13 @@ class TimerDisarm : public ::testing::TestWithParam<DisarmCase> {};
 
 TEST_P(TimerDisarm, QueuedTicksArriveThenNoMore) {
     glout.timer(20);
-    wait_until_queued(2);
+    wait_until_queued(1);
     glout.timer(GetParam().wait);
     SDL_Delay(60);  // three periods: a tick being posted during the call lands now
     push_marker(1);
     int queued = 0;
     while (next_tick_time() != 1) ++queued;
-    EXPECT_GE(queued, 2) << "ticks queued before disarming are delivered";
+    EXPECT_EQ(queued, 1) << "the tick queued before disarming is delivered, and only it";
 
     SDL_Delay(100);  // five periods
     push_marker(2);

@@ -14,6 +14,7 @@
 #include "view_matrices.h"
 #include "frame_capture.h"
 #include "sdl_input.h"
+#include "stream_reading.h"
 
 namespace {
 
@@ -220,12 +221,16 @@ INSTANTIATE_TEST_SUITE_P(Viewer, ViewerOtherKinds, testing::ValuesIn(kOtherKinds
 // ---- show() ---------------------------------------------------------------------------
 
 // A grey square from (-1, -1) to (1, 1) in the plane z = 0, facing the viewer.
-void open_with_square(tavro::DrawMode mode) {
-    glout.open(640, 480);
+void set_square(tavro::DrawMode mode) {
     glout.setVertices({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, std::vector<float>(12, 0.8f),
                       mode == tavro::DRAW_LINES ? std::vector<std::uint32_t>{0, 1, 1, 2, 2, 3, 3, 0}
                                                 : std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3},
                       mode);
+}
+
+void open_with_square(tavro::DrawMode mode) {
+    glout.open(640, 480);
+    set_square(mode);
 }
 
 // Takes out whatever SDL queued while the window was made, so that the test's own records
@@ -254,14 +259,40 @@ void push(const Input& in) {
     }
 }
 
-// Runs show() over the given records followed by the window's close; returns the number
-// of frames it presented.
+// The record that show() reads for one input.
+tavro::event record_of(const Input& in) {
+    tavro::event e{};
+    switch (in.kind) {
+    case Input::KeyDown: e = {in.a, 0, 0, 0, 0, tavro::ev_key, 0, 0}; break;
+    case Input::KeyUp: e = {-in.a, 0, 0, 0, 0, tavro::ev_key, 0, 0}; break;
+    case Input::ButtonDown: e = {0, 320, 240, in.a, 0, tavro::ev_mouse, 0, 0}; break;
+    case Input::ButtonUp: e = {0, 320, 240, -in.a, 0, tavro::ev_mouse, 0, 0}; break;
+    case Input::Motion: e = {0, 320, 240, 0, 0, tavro::ev_mouse, in.a, in.b}; break;
+    case Input::Tick: e = {0, 0, 0, 0, 1234, tavro::ev_timer, 0, 0}; break;
+    }
+    return e;
+}
+
+// Pushes the window's close request when show() presents its frame number `frame`
+// (counted from 1 for the frame that show() draws first).
+void close_at_frame(int frame) {
+    const int at = tavro_test::frames_presented() + frame;
+    tavro_test::on_present([at](int presented) {
+        if (presented == at) tavro_test::push_quit();
+    });
+}
+
+// Runs show() over the given records, all waiting in SDL's queue before it starts, and
+// closes the window once show() has presented the frame after them (its first frame when
+// there are none): a viewer that drew one frame per record would still have records
+// waiting then. Returns the number of frames show() presented.
 int run_show(const std::vector<Input>& records) {
     drain_sdl_queue();
     for (const Input& in : records) push(in);
-    tavro_test::push_quit();
     const int before = tavro_test::frames_presented();
+    close_at_frame(records.empty() ? 1 : 2);
     glout.show();
+    tavro_test::on_present({});
     return tavro_test::frames_presented() - before;
 }
 
@@ -295,11 +326,11 @@ const ShowCase kShows[] = {
 
 class ViewerShow : public testing::TestWithParam<ShowCase> {};
 
-TEST_P(ViewerShow, KeysAndOneFramePerRecord) {
+TEST_P(ViewerShow, KeysAndOneFramePerBatch) {
     const ShowCase& c = GetParam();
     open_with_square(tavro::DRAW_TRIANGLES);
     const int frames = run_show(c.records);
-    EXPECT_EQ(frames, 1 + static_cast<int>(c.records.size()));
+    EXPECT_EQ(frames, c.records.empty() ? 1 : 2);
     EXPECT_EQ(P::Mode(), c.mode);
     EXPECT_EQ(P::Lighting(), c.lighting_switch);
     EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, c.gl_lighting);
@@ -321,7 +352,7 @@ class ViewerShowFixedMode : public testing::TestWithParam<FixedModeCase> {};
 
 TEST_P(ViewerShowFixedMode, WChangesNothing) {
     open_with_square(GetParam().mode);
-    EXPECT_EQ(run_show({kW, kWUp, kW}), 4);
+    EXPECT_EQ(run_show({kW, kWUp, kW}), 2);
     EXPECT_EQ(P::Mode(), GetParam().mode);
     EXPECT_TRUE(P::Lighting());
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
@@ -415,5 +446,151 @@ TEST(ViewerShowFrames, ShowAfterTheStreamEndedDrawsOneFrame) {
     EXPECT_NEAR(modelview()[14], -12, 1e-5);
     EXPECT_TRUE(P::Lighting());
 }
+
+// ---- show() under a burst of input ----------------------------------------------------
+
+// `n` motion records of varied size and direction, as a hand on a mouse makes them.
+std::vector<Input> motions(int n, int seed) {
+    std::vector<Input> out;
+    for (int k = 0; k < n; ++k) {
+        const int t = k + seed;
+        out.push_back({Input::Motion, (t * 7) % 11 - 4, (t * 5) % 9 - 3});
+    }
+    return out;
+}
+
+std::vector<Input> join(std::initializer_list<std::vector<Input>> parts) {
+    std::vector<Input> out;
+    for (const std::vector<Input>& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Input down(int button) { return {Input::ButtonDown, button}; }
+Input up(int button) { return {Input::ButtonUp, button}; }
+
+struct BurstCase {
+    std::string name;
+    std::vector<Input> records;  // fewer than SDL's 128 queue slots
+};
+
+const BurstCase kBursts[] = {
+    {"LeftDragThenLooseMotion", join({{down(1)}, motions(60, 0), {up(1)}, motions(10, 3)})},
+    {"LeftDragStillHeld", join({{down(1)}, motions(40, 1)})},
+    {"EveryDragWheelAndKeys",
+     join({{down(3)}, motions(15, 2), {up(3), kL, kLUp, down(2)}, motions(15, 4), {kW, up(2)},
+           {down(4), up(4), down(4), up(4), down(5), up(5)}, {down(1), down(3)}, motions(15, 5),
+           {up(3)}, motions(10, 6), {up(1), kL, kW, {Input::Tick}}, motions(5, 7)})},
+    {"WireframeBetweenMotions", join({{down(1)}, motions(20, 8), {kW, kWUp}, motions(20, 9), {up(1), kW}})},
+};
+
+// What show() makes of the records handled one at a time, written with the public
+// operations: its first steps, then per record the navigation and the keys l and w.
+void handle_one_by_one(const std::vector<Input>& records) {
+    glout.translate_abs(0, 0, -6);
+    glout.rotate_abs_OC(0, 0, 0);
+    bool light = true;
+    glout.lighting(true);
+    tavro::DrawMode mode = tavro::DRAW_TRIANGLES;
+    for (const Input& in : records) {
+        const tavro::event e = record_of(in);
+        glout.mouseEventHandler(e);
+        if (e.type == tavro::ev_key && e.keycode == 'l') glout.lighting(light = !light);
+        if (e.type == tavro::ev_key && e.keycode == 'w') {
+            mode = mode == tavro::DRAW_TRIANGLES ? tavro::DRAW_WIREFRAME : tavro::DRAW_TRIANGLES;
+            set_square(mode);
+        }
+    }
+}
+
+// Everything a burst may change, and the picture.
+struct ViewerState {
+    Mat modelview, inverse;
+    std::array<bool, 3> held;
+    tavro::DrawMode mode;
+    bool lighting_switch, gl_lighting;
+    std::vector<std::uint8_t> picture;
+};
+
+ViewerState state_now() {
+    return {modelview(), inverse(), held(), P::Mode(), P::Lighting(), glIsEnabled(GL_LIGHTING) == GL_TRUE,
+            tavro_test::last_frame().rgb};
+}
+
+class ViewerShowBurst : public testing::TestWithParam<BurstCase> {};
+
+TEST_P(ViewerShowBurst, EndsAsRecordByRecordWithOneFrame) {
+    const BurstCase& c = GetParam();
+    open_with_square(tavro::DRAW_TRIANGLES);
+    handle_one_by_one(c.records);
+    glout.refresh();
+    const ViewerState expected = state_now();
+
+    open_with_square(tavro::DRAW_TRIANGLES);  // a fresh view; the held flags stay
+    handle_buttons({-1, -2, -3});
+    const int frames = run_show(c.records);
+    const ViewerState got = state_now();
+    tavro_test::last_frame().save_png(tavro_test::frame_dir() + "/viewer_burst_" + c.name + ".png");
+
+    EXPECT_EQ(frames, 2) << "the first frame, then one for the whole burst";
+    EXPECT_LT(frames, static_cast<int>(c.records.size()));
+    expect_near(got.modelview, expected.modelview, 0, "model-view");
+    expect_near(got.inverse, expected.inverse, 0, "InvProjMat");
+    EXPECT_EQ(got.held, expected.held);
+    EXPECT_EQ(got.mode, expected.mode);
+    EXPECT_EQ(got.lighting_switch, expected.lighting_switch);
+    EXPECT_EQ(got.gl_lighting, expected.gl_lighting);
+    EXPECT_TRUE(got.picture == expected.picture) << "the frame after the burst shows another pose";
+    EXPECT_GT(tavro_test::last_frame().count_lit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowBurst, testing::ValuesIn(kBursts), tavro_test::ParamName());
+
+// Events that the stream passes over, pushed behind a delivered record.
+struct PassedOverCase {
+    std::string name;
+    std::vector<Uint8> types;  // SDL event types; SDL_KEYDOWN and SDL_KEYUP with symbol 0
+};
+
+const PassedOverCase kPassedOver[] = {
+    {"Activation", {SDL_ACTIVEEVENT}},
+    {"Exposure", {SDL_VIDEOEXPOSE}},
+    {"KeySymbolZero", {SDL_KEYDOWN, SDL_KEYUP}},
+    {"HigherUserEvent", {SDL_USEREVENT + 1}},
+    {"SeveralKinds", {SDL_ACTIVEEVENT, SDL_KEYDOWN, SDL_VIDEOEXPOSE, SDL_VIDEORESIZE, SDL_KEYUP, SDL_ACTIVEEVENT}},
+};
+
+void push_passed_over(Uint8 type) {
+    if (type == SDL_KEYDOWN || type == SDL_KEYUP) {
+        tavro_test::push_key(SDLK_UNKNOWN, type == SDL_KEYDOWN);
+        return;
+    }
+    SDL_Event e{};
+    e.type = type;
+    tavro_test::push(e);
+}
+
+class ViewerShowPassedOver : public testing::TestWithParam<PassedOverCase> {};
+
+// The close request comes only once the frame after `w` is presented: a viewer that took
+// the passed-over events for input still to come would wait for ever (the hang guard
+// then ends the test).
+TEST_P(ViewerShowPassedOver, DoNotHoldBackTheFrameOfTheRecordBefore) {
+    open_with_square(tavro::DRAW_TRIANGLES);
+    drain_sdl_queue();
+    push(kW);
+    for (Uint8 type : GetParam().types) push_passed_over(type);
+    const int before = tavro_test::frames_presented();
+    close_at_frame(2);
+    glout.show();
+    tavro_test::on_present({});
+    EXPECT_EQ(tavro_test::frames_presented() - before, 2);
+    EXPECT_EQ(P::Mode(), tavro::DRAW_WIREFRAME);
+    const tavro_test::Frame& f = tavro_test::last_frame();
+    EXPECT_EQ(f.at(300, 260).r, 0) << "the last frame is not the wireframe";
+    EXPECT_GT(f.count_lit(), 600);
+    EXPECT_LT(f.count_lit(), 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowPassedOver, testing::ValuesIn(kPassedOver), tavro_test::ParamName());
 
 }  // namespace

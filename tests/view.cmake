@@ -16,3 +16,13 @@ if(TARGET tavro_demo)
             ${CMAKE_BINARY_DIR}/demo-tour)
   set_tests_properties(demo_tour PROPERTIES TIMEOUT 180)
 endif()
+
+# End to end: a real mouse drag on a 100,000-triangle sphere, and what the picture does
+# once the button is released (screenshots stay in drag-under-load/ in the build folder).
+add_executable(tavro_sphere_viewer e2e/sphere_viewer.cpp)
+target_link_libraries(tavro_sphere_viewer PRIVATE tavro::tavro)
+target_compile_options(tavro_sphere_viewer PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
+add_test(NAME drag_under_load
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/drag_under_load.sh
+          $<TARGET_FILE:tavro_sphere_viewer> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/drag-under-load)
+set_tests_properties(drag_under_load PROPERTIES TIMEOUT 180)

@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace tavro_test {
 namespace {
 
 Frame g_frame;
 int g_presented = 0;
+std::function<void(int)> g_on_present;
 
 void read_back_buffer() {
     GLint viewport[4] = {0, 0, 0, 0};
@@ -117,6 +119,8 @@ void Frame::save_png(const std::string& path) const {
 const Frame& last_frame() { return g_frame; }
 int frames_presented() { return g_presented; }
 
+void on_present(std::function<void(int presented)> hook) { g_on_present = std::move(hook); }
+
 std::string frame_dir() {
     const char* env = std::getenv("TAVRO_FRAME_DIR");
     std::string dir = env && *env ? env : "frames";
@@ -132,5 +136,6 @@ extern "C" void SDL_GL_SwapBuffers(void) {
     static swap_fn real = reinterpret_cast<swap_fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers"));
     tavro_test::read_back_buffer();
     ++tavro_test::g_presented;
+    if (tavro_test::g_on_present) tavro_test::g_on_present(tavro_test::g_presented);
     if (real) real();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct Frame {
 // The last frame presented, and how many frames have been presented so far.
 const Frame& last_frame();
 int frames_presented();
+
+// Called with the number of frames presented so far right after each frame is read back
+// and before it is presented, on the thread that presents it; an empty function (the
+// default) does nothing. Lets a test feed input to a loop at a chosen frame.
+void on_present(std::function<void(int presented)> hook);
 
 // Folder where tests leave the PNG files of frames worth looking at (created on demand):
 // TAVRO_FRAME_DIR, else "frames" in the working directory.
