@@ -52,8 +52,8 @@
 // pkg-config version and the shared library's version always match these numbers.
 // A program can test them at compile time:
 //     static_assert(TAVRO_VERSION_MAJOR == 0 && TAVRO_VERSION_MINOR >= 1, "tavro 0.1 or later");
-// Within one major.minor series the interface does not change; find_package(tavro X.Y)
-// accepts exactly the installed X.Y series.
+// find_package(tavro X.Y) accepts an installed X.Y.z of any patch level z, and no other
+// major.minor.
 #define TAVRO_VERSION_MAJOR 0
 #define TAVRO_VERSION_MINOR 1
 #define TAVRO_VERSION_PATCH 0
