@@ -1,17 +1,21 @@
 // tavro — implementation. Sections: canvas and window, events and timer, mesh, drawing,
-// view, viewer.
+// pictures, view, viewer.
 
 #include "OpenGL_lib.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <GL/glu.h>
+#include <png.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace tavro {
@@ -402,8 +406,14 @@ const void* start_of(const Array& a) {
 
 void GLcanvas::refresh() {
     if (!is_open()) return;
-    // OpenGL state contract: a frame enables the client arrays it needs and leaves
-    // every client array disabled, both faces in GL_FILL and polygon offset off.
+    draw_frame();
+    SDL_GL_SwapBuffers();
+}
+
+void GLcanvas::draw_frame() {
+    // OpenGL state contract: a frame is drawn into the back buffer; it enables the client
+    // arrays it needs and leaves every client array disabled, both faces in GL_FILL and
+    // polygon offset off.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -446,12 +456,107 @@ void GLcanvas::refresh() {
 
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
-    SDL_GL_SwapBuffers();
 }
 
 void GLcanvas::lighting(bool on) {
     Lighting = on;
     apply_mode_switches();
+}
+
+// =======================================================================================
+// Pictures
+// =======================================================================================
+//
+// A picture is the frame that refresh() would present, drawn into the back buffer and
+// read from there before any swap: once presented, a frame cannot be read back on every
+// driver (Mesa's llvmpipe gives black from the front buffer). The PNG is made in memory
+// first and then written whole, so a failure leaves no part of a file behind.
+
+namespace {
+
+// Always false, after one line on stderr naming the file and the reason.
+bool picture_failed(const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "could not save picture %s: %s\n", path.c_str(), reason.c_str());
+    return false;
+}
+
+// The back buffer's pixels, 3 bytes each, rows from the bottom up as OpenGL reads them.
+std::vector<unsigned char> read_back_buffer(int width, int height) {
+    // OpenGL state contract: reads from GL_BACK (the default read buffer of a
+    // double-buffered window) and leaves GL_PACK_ALIGNMENT as it found it.
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    return rgb;
+}
+
+// The PNG file of bottom-up RGB rows, or an empty array with libpng's reason in `error`.
+std::vector<unsigned char> encode_png(const std::vector<unsigned char>& bottom_up, int width, int height,
+                                      std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> png(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t size = png.size();
+    // A negative row stride tells libpng that the rows run from the bottom up; the file
+    // gets them from the top down.
+    const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, bottom_up.data(), stride, nullptr)) {
+        error = image.message;
+        return {};
+    }
+    png.resize(size);
+    return png;
+}
+
+int last_error() { return errno ? errno : EIO; }
+
+// Writes `bytes` to `path`; returns the reason of a failure, or an empty string. Errors
+// of buffered writes show only when the file is closed, so the close is checked too.
+std::string write_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::strerror(last_error());
+    int error = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) error = last_error();
+    errno = 0;
+    if (std::fclose(f) != 0 && !error) error = last_error();
+    return error ? std::strerror(error) : std::string();
+}
+
+// Puts `bytes` in the file `path` whole or not at all; returns the reason of a failure,
+// or an empty string. A regular file (or a new one) is written under a temporary name
+// beside it and then renamed, so that a failure leaves an existing file as it was. Other
+// existing files (devices, pipes) are written in place, and a directory fails to open.
+std::string replace_file(const std::string& path, const std::vector<unsigned char>& bytes) {
+    if (path.empty()) return "no file name given";
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return write_bytes(path, bytes);
+    const std::string part = path + ".part";
+    std::string error = write_bytes(part, bytes);
+    if (error.empty() && std::rename(part.c_str(), path.c_str()) != 0) error = std::strerror(last_error());
+    if (!error.empty()) std::remove(part.c_str());
+    return error;
+}
+
+}  // namespace
+
+bool GLcanvas::screenshot(const std::string& FileName) {
+    if (!is_open()) return picture_failed(FileName, "the window is not open (call open() first)");
+    draw_frame();
+    std::string error;
+    const std::vector<unsigned char> png = encode_png(read_back_buffer(Width, Height), Width, Height, error);
+    if (png.empty()) return picture_failed(FileName, error);
+    error = replace_file(FileName, png);
+    return error.empty() || picture_failed(FileName, error);
 }
 
 // =======================================================================================
@@ -592,6 +697,28 @@ void GLcanvas::mouseEventHandler(const event& ev) {
         translate_abs_pixel(static_cast<float>(ev.rel_x), static_cast<float>(-ev.rel_y));
 }
 
+namespace {
+
+// tavro-0001.png, tavro-0002.png, ...: the first of these names that no file in the
+// current directory has.
+std::string first_free_picture_name() {
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tavro-%04d.png", n);
+        std::error_code ec;
+        if (!std::filesystem::exists(name, ec)) return name;
+    }
+}
+
+// The viewer's picture key: the picture goes to the current directory, the place where
+// a program run from a shell leaves its files.
+void save_numbered_picture(GLcanvas& canvas) {
+    const std::string name = first_free_picture_name();
+    if (canvas.screenshot(name)) std::cout << "saved picture " << name << std::endl;
+}
+
+}  // namespace
+
 void GLcanvas::viewer_key(std::int32_t keycode, bool& light) {
     switch (keycode) {
     case SDLK_l:
@@ -602,6 +729,9 @@ void GLcanvas::viewer_key(std::int32_t keycode, bool& light) {
         if (Mode != DRAW_TRIANGLES && Mode != DRAW_WIREFRAME) break;
         Mode = Mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : DRAW_WIREFRAME;
         apply_mode_switches();
+        break;
+    case SDLK_p:
+        save_numbered_picture(*this);
         break;
     default:
         break;

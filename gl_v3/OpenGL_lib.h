@@ -46,9 +46,10 @@
 // This header needs nothing but the C++ standard library: SDL and OpenGL stay inside the
 // library, so a program that only uses tavro compiles without their headers.
 //
-// Building with it, once installed (cmake --install): in CMake, find_package(tavro) and
-// target_link_libraries(prog PRIVATE tavro::tavro); otherwise
-// `pkg-config --cflags --libs tavro` (add --static for the static libtavro.a).
+// Building with it, once installed (cmake --install): in CMake, find_package(tavro) (or
+// find_package(tavro 0.1) to ask for a version) and target_link_libraries(prog PRIVATE
+// tavro::tavro); otherwise `pkg-config --cflags --libs tavro`, for the static libtavro.a
+// and the shared libtavro.so alike.
 
 #ifndef TAVRO_OPENGL_LIB_H
 #define TAVRO_OPENGL_LIB_H
@@ -57,7 +58,19 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
+
+// The library's version, major.minor.patch. These three lines are the only place where
+// it is written: the build reads it from here, so the CMake package version, the
+// pkg-config version and the shared library's version always match these numbers.
+// A program can test them at compile time:
+//     static_assert(TAVRO_VERSION_MAJOR == 0 && TAVRO_VERSION_MINOR >= 1, "tavro 0.1 or later");
+// find_package(tavro X.Y) accepts an installed X.Y.z of any patch level z, and no other
+// major.minor.
+#define TAVRO_VERSION_MAJOR 0
+#define TAVRO_VERSION_MINOR 1
+#define TAVRO_VERSION_PATCH 0
 
 namespace tavro {
 
@@ -222,6 +235,23 @@ public:
     // Thread: main thread.
     void refresh();
 
+    // Saves the picture that the window shows as a PNG file (8-bit RGB, Width x Height
+    // pixels, rows from the top of the window down): the current mesh, view, draw mode and
+    // lighting switch, exactly as the next refresh() presents them, whether or not that
+    // frame has been presented yet. FileName is a path as fopen takes it, relative to the
+    // current directory; an existing file of that name is replaced.
+    // Returns: true once the whole file is written. Otherwise false, and one line
+    //   "could not save picture <FileName>: <reason>" goes to stderr (no such folder,
+    //   permission denied, disk full, ..., or the window not being open yet); no file or
+    //   part of one is left behind (an existing file keeps its old contents) and the canvas
+    //   goes on working.
+    // Expects: open() called before.
+    // Leaves: everything as it was; the frame is drawn into the back buffer but not
+    //         presented, so the window shows what it showed before until the next
+    //         refresh(). Costs one frame's drawing and the PNG compression.
+    // Thread: main thread.
+    bool screenshot(const std::string& FileName);
+
     // The ready-made viewer: places the model 6 units in front of the eye, draws it,
     // switches lighting on, then follows the input until the window is closed. Records
     // are handled one by one, in order, exactly as they arrive; a new frame is drawn as
@@ -229,7 +259,9 @@ public:
     // one per motion, and the last frame always shows the last record. Events that the
     // stream passes over (focus, exposure) draw nothing.
     // Keys: 'l' switches lighting, 'w' switches between DRAW_TRIANGLES and
-    // DRAW_WIREFRAME; the mouse as in mouseEventHandler.
+    // DRAW_WIREFRAME, 'p' saves the picture (see screenshot) in the current directory
+    // under the first free name of tavro-0001.png, tavro-0002.png, ... and prints
+    // "saved picture <name>" on stdout; the mouse as in mouseEventHandler.
     // Expects: open() called before; before it, show returns at once.
     // Leaves: the view, the mode, the lighting switch, the held flags and any timer as
     //         they are when the stream ends. After the stream has ended, show draws one
@@ -325,6 +357,7 @@ private:
     bool is_open() const { return Width > 0; }
     void apply_mode_switches();
     void viewer_key(std::int32_t keycode, bool& light);  // show()'s key table
+    void draw_frame();
 
     friend struct GLcanvasTestPeer;  // read access for the library's own tests
 

@@ -5,9 +5,10 @@
 #
 # With a display (DISPLAY set) the program opens its window there; close the window to
 # end it. Without one, it runs on a virtual display instead: the demo is taken through a
-# short tour (pan, roll, turn the view, turn, wireframe with w, lighting with l, wheel),
-# an example only shows its first picture. The screenshots are saved in build/demo-tour/
-# and listed, then the window is closed and the program's exit status checked.
+# short tour (pan, roll, turn the view, turn, wireframe with w, lighting with l, wheel)
+# and saves a picture after each step with its key p; of an example only a screenshot of
+# its first picture is taken. The pictures are saved in build/demo-tour/ and listed, then
+# the window is closed and the program's exit status checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,7 +35,7 @@ out=build/demo-tour
 status=0
 scripts/with-xvfb.sh scripts/tour.sh "${tour[@]}" build/demo/tests/tavro_xclose "$out" "$program" "$@" ||
   status=$?
-echo "Screenshots: $(pwd)/$out/"
+echo "Pictures: $(pwd)/$out/"
 if [ "$status" -ne 0 ]; then
   echo "error: $target ended with status $status" >&2
   exit 1

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Runs the cube-chain demo on the current X display and takes it through a short tour as
 # a user would: pan, roll, turn the view, turn, wireframe, lighting, wheel. After each
-# step it saves a screenshot of the window; at the end it closes the window as a window
-# manager would and exits with the program's exit status.
+# step it presses p, the viewer's picture key, and keeps the picture that the program
+# saves; the first picture is also compared with a screenshot of the window taken from
+# outside. At the end it closes the window as a window manager would and exits with the
+# program's exit status.
 #
 # Usage: scripts/tour.sh [--start-only] XCLOSE-BINARY OUTPUT-FOLDER PROGRAM [ARGS...]
-# --start-only takes the first screenshot only (for programs other than the demo).
-# Needs DISPLAY, xdotool and ImageMagick's import. Prints each screenshot's path, one per
-# line, as "shot NAME PATH". Expects no window manager (the window sits where SDL puts
-# it), as on a bare virtual display; the pointer is moved in window coordinates.
+# --start-only takes one screenshot of the window only (for programs other than the
+# demo, which may have no picture key).
+# Needs DISPLAY, xdotool and ImageMagick's import. Prints each picture's path, one per
+# line, as "shot NAME PATH". The program's standard output goes to OUTPUT-FOLDER/output.txt.
+# Expects no window manager (the window sits where SDL puts it), as on a bare virtual
+# display; the pointer is moved in window coordinates.
 set -euo pipefail
 
 start_only=false
@@ -21,8 +25,9 @@ out=$2
 shift 2
 mkdir -p "$out"
 rm -f "$out"/*.png
+output=$out/output.txt
 
-"$@" &
+"$@" >"$output" &
 pid=$!
 # If anything below fails, do not leave the program running.
 trap 'kill "$pid" 2>/dev/null || true' EXIT
@@ -47,9 +52,9 @@ for _ in $(seq 1 100); do
 done
 [ -n "$window" ] || { echo "no window appeared for: $*" >&2; exit 1; }
 
-# Screenshots are taken once the picture has settled: two grabs in a row that are the
-# same. The demo redraws after every event, so a few grabs are enough.
-shot() {
+# A screenshot of the window from outside, taken once the picture has settled: two grabs
+# in a row that are the same. The demo redraws after every event, so a few grabs are enough.
+grab() {
     local name=$1 file="$out/$1.png" previous="$out/.previous.png"
     import -window "$window" "$previous"
     for _ in $(seq 1 20); do
@@ -85,8 +90,27 @@ key() {
     xdotool key "$1"
 }
 
-shot 01-start
-$start_only || {
+# The picture that the program saves on the key p, moved to OUTPUT-FOLDER/NAME.png. The
+# key is handled after every input sent before it, so the picture shows all of that input.
+shot() {
+    local name=$1 saved_before saved=
+    saved_before=$(grep -c '^saved picture ' "$output" || true)
+    key p
+    for _ in $(seq 1 100); do
+        saved=$(sed -n 's/^saved picture //p' "$output" | sed -n "$((saved_before + 1))p")
+        [ -n "$saved" ] && break
+        sleep 0.1
+    done
+    [ -n "$saved" ] || { echo "the program saved no picture for $name" >&2; exit 1; }
+    mv "$saved" "$out/$name.png"
+    echo "shot $name $out/$name.png"
+}
+
+if $start_only; then
+    grab 01-start
+else
+    shot 01-start
+    grab 01-start-window
     drag 3 80 40;      shot 02-pan-right-down
     drag 3 -80 -40;    shot 03-pan-back
     drag 2 60 0;       shot 04-roll
@@ -100,7 +124,7 @@ $start_only || {
     key w;             shot 12-unlit
     key l;             shot 13-lit
     wheel 4 2;         shot 14-wheel-nearer
-}
+fi
 
 "$xclose" "$window"
 finish

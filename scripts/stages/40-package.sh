@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
 # The installed library as a user gets it. For a static and for a shared build: install
-# into a prefix of its own, then build tests/consumer through find_package(tavro) and the
-# same program with a plain compiler command through pkg-config, run both on a virtual
-# display (each opens a window, draws a frame and must exit with status 0), and build
-# every example against the installed copy.
+# into a prefix of its own, then build tests/consumer through find_package(tavro X.Y)
+# and the same program with a plain compiler command through pkg-config (the static
+# install both with and without --static), run each on a virtual display (it opens a
+# window, saves a picture, draws a frame and must exit with status 0), and build every
+# example against the installed copy. The version that the header gives must be the one
+# that the CMake package and tavro.pc give, and find_package must refuse another series.
 # Usage: scripts/stages/40-package.sh [BUILD-FOLDER]   (default build/package)
 set -euo pipefail
 build=$(realpath -m "${1:-build/package}")
+
+# The version as the header writes it: major, minor, patch.
+header_version() {
+    local part
+    for part in MAJOR MINOR PATCH; do
+        sed -n "s/^#define TAVRO_VERSION_$part \([0-9][0-9]*\)$/\1/p" gl_v3/OpenGL_lib.h
+    done | paste -sd.
+}
+version=$(header_version)
+IFS=. read -r major minor patch <<<"$version"
+echo "the header says tavro $version"
 
 run_on_display() {
     echo "--- running $1"
@@ -24,25 +37,49 @@ install_library() {
     cmake --install "$dir/library" --prefix "$dir/prefix" >/dev/null
 }
 
-# A CMake project configured against the installed copy: SOURCE-DIR KIND NAME.
-build_against_install() {
-    local dir=$build/$2/$3
-    cmake -S "$1" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$build/$2/prefix" \
-      -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-    cmake --build "$dir" -j"$(nproc)"
+# configure_against_install SOURCE-DIR KIND NAME [CMAKE-ARGS...]: a CMake project
+# configured against the installed copy, in $build/KIND/NAME.
+configure_against_install() {
+    local source=$1 prefix=$build/$2/prefix dir=$build/$2/$3
+    shift 3
+    rm -rf "$dir"
+    cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null
 }
 
-# The consumer with nothing but pkg-config's flags (--static for the static library,
-# which does not record what it links itself).
+build_against_install() {
+    configure_against_install "$@"
+    cmake --build "$build/$2/$3" -j"$(nproc)"
+}
+
+# find_package(tavro X.Y) takes the installed series and refuses the others, older ones
+# included (their interface differs).
+check_find_package_versions() {
+    local kind=$1 refused others=("$major.$((minor + 1))" "$((major + 1)).0")
+    [ "$minor" -gt 0 ] && others+=("$major.$((minor - 1))")
+    build_against_install tests/consumer "$kind" consumer-cmake -DTAVRO_WANTED_VERSION="$major.$minor"
+    for refused in "${others[@]}"; do
+        if configure_against_install tests/consumer "$kind" refused -DTAVRO_WANTED_VERSION="$refused" 2>/dev/null; then
+            echo "find_package(tavro $refused) accepted the installed $version" >&2
+            exit 1
+        fi
+    done
+}
+
+# build_with_pkg_config KIND NAME [--static]: the consumer with nothing but pkg-config's
+# flags, as a user types it.
 build_with_pkg_config() {
-    local kind=$1 static=()
-    [ "$kind" = static ] && static=(--static)
-    local pc
-    pc=$(find "$build/$kind/prefix" -name tavro.pc)
-    local flags
-    flags=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs "${static[@]}" tavro)
-    echo "pkg-config ${static[*]} gives: $flags"
-    c++ -std=c++17 -Wall -Wextra -Werror -o "$build/$kind/consumer-pkg-config" tests/consumer/main.cpp $flags
+    local kind=$1 name=$2
+    shift 2
+    local pcdir flags modversion
+    pcdir=$(dirname "$(find "$build/$kind/prefix" -name tavro.pc)")
+    modversion=$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion tavro)
+    [ "$modversion" = "$version" ] || { echo "tavro.pc says $modversion, the header $version" >&2; exit 1; }
+    flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs "$@" tavro)
+    echo "pkg-config --cflags --libs $* tavro gives: $flags"
+    # shellcheck disable=SC2086 # the flags are words
+    c++ -std=c++17 -Wall -Wextra -Werror -DPACKAGE_VERSION_MAJOR="$major" -DPACKAGE_VERSION_MINOR="$minor" \
+      -DPACKAGE_VERSION_PATCH="$patch" -o "$build/$kind/$name" tests/consumer/main.cpp $flags
 }
 
 # The shared build must really be linked dynamically, the static one not at all.
@@ -53,18 +90,34 @@ check_linkage() {
     [ "$linked" = "$kind" ] || { echo "$program: libtavro linked $linked, expected $kind" >&2; exit 1; }
 }
 
+# run_consumer PROGRAM: runs it on a display; it must leave its picture, PROGRAM.png.
+run_consumer() {
+    local picture=$1.png
+    rm -f "$picture"
+    run_on_display "$1" "$picture"
+    [ -s "$picture" ] || { echo "$1 saved no picture" >&2; exit 1; }
+}
+
 for kind in static shared; do
     echo "=== $kind library"
     shared=OFF
     [ "$kind" = shared ] && shared=ON
     install_library "$kind" "$shared"
-    build_against_install tests/consumer "$kind" consumer-cmake
-    build_with_pkg_config "$kind"
+    check_find_package_versions "$kind"
+    programs=("$build/$kind/consumer-cmake/consumer")
+    build_with_pkg_config "$kind" consumer-pkg-config
+    programs+=("$build/$kind/consumer-pkg-config")
+    if [ "$kind" = static ]; then
+        build_with_pkg_config "$kind" consumer-pkg-config-static --static
+        programs+=("$build/$kind/consumer-pkg-config-static")
+    fi
     build_against_install examples "$kind" examples
     libdir=$(dirname "$(find "$build/$kind/prefix" -name 'libtavro.*' | head -n 1)")
-    for program in "$build/$kind/consumer-cmake/consumer" "$build/$kind/consumer-pkg-config"; do
+    for program in "${programs[@]}"; do
         LD_LIBRARY_PATH="$libdir" check_linkage "$kind" "$program"
-        LD_LIBRARY_PATH="$libdir" run_on_display "$program"
+        LD_LIBRARY_PATH="$libdir" run_consumer "$program"
     done
 done
-echo "installed static and shared copies: consumers built through CMake and pkg-config ran, examples built"
+echo "installed static and shared copies of tavro $version: find_package took its series and refused others;"
+echo "consumers built through CMake and pkg-config (plain, and --static for the static copy) ran and saved pictures;"
+echo "examples built"

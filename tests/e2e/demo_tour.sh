@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: the real demo program on a virtual display of its own, driven with the
-# mouse and keyboard through scripts/tour.sh, each screenshot checked for what a person
-# would see, then the window closed through the window manager's close request.
+# mouse and keyboard through scripts/tour.sh, each picture (saved by the program on the
+# key p) checked for what a person would see, then the window closed through the window
+# manager's close request.
 #
 # Usage: tests/e2e/demo_tour.sh DEMO-BINARY XCLOSE-BINARY SHOT-STATS-BINARY OUTPUT-FOLDER
 set -euo pipefail
@@ -62,6 +63,9 @@ for shot in "${!lit[@]}"; do
     check "$shot: the chain is visible" "lit > 300" lit="${lit[$shot]}"
     check "$shot: the chain is grey" "nongrey == 0" nongrey="${nongrey[$shot]}"
 done
+
+# The key p saves exactly what the window shows, as a screenshot from outside sees it.
+same_picture 01-start 01-start-window
 
 check "the whole chain shows, right of and above the model origin at the centre" \
     "lit > 5000 && cx > 330 && cy < 240" lit="${lit[01-start]}" cx="${cx[01-start]}" cy="${cy[01-start]}"
