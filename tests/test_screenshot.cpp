@@ -254,10 +254,12 @@ TEST(ViewerPictureKey, SavesNumberedFilesUnderTheFirstFreeNames) {
                                                        "tavro-0004.png"}));
     EXPECT_EQ(file_bytes(dir + "/tavro-0002.png"), "the user's own file");
     // The first two pictures show the lit mesh that show() draws after its first frame;
-    // the last one the wireframe, the frame that was on screen when show() ended.
+    // the last one the wireframe in the same view. show() draws no frame for a batch that
+    // ends in the close request, so the wireframe frame is presented here, afterwards.
     const Frame lit = decode_png(dir + "/tavro-0001.png");
     EXPECT_GT(lit.count_lit(), 20);
     expect_same_pixels(decode_png(dir + "/tavro-0003.png"), lit);
+    glout.refresh();
     expect_same_pixels(decode_png(dir + "/tavro-0004.png"), last_frame());
     EXPECT_NE(lit.rgb, last_frame().rgb);
 }
