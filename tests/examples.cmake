@@ -1,12 +1,13 @@
 # The example programs: the mesh viewer's file reader on good and broken files (the
 # reader itself and the real program), and the event-loop example run in a window.
-if(TARGET mesh_viewer)
+if(TARGET tavro-view)
   tavro_add_test(test_mesh_file test_mesh_file.cpp ${PROJECT_SOURCE_DIR}/examples/mesh_file.cpp)
   target_include_directories(test_mesh_file PRIVATE ${PROJECT_SOURCE_DIR}/examples)
   target_compile_definitions(test_mesh_file PRIVATE
-    TAVRO_MESH_VIEWER="$<TARGET_FILE:mesh_viewer>"
-    TAVRO_EXAMPLE_DATA="${PROJECT_SOURCE_DIR}/examples/data")
-  add_dependencies(test_mesh_file mesh_viewer)
+    TAVRO_MESH_VIEWER="$<TARGET_FILE:tavro-view>"
+    TAVRO_EXAMPLE_DATA="${PROJECT_SOURCE_DIR}/examples/data"
+    TAVRO_VERSION_TEXT="${PROJECT_VERSION}")
+  add_dependencies(test_mesh_file tavro-view)
 endif()
 
 if(TARGET event_loop)
