@@ -149,8 +149,10 @@ std::vector<float> colour_by_height(const std::vector<float>& vertices) {
     }
     std::vector<float> colors;
     colors.reserve(vertices.size());
+    // In double: the difference of two floats may be past the float range.
+    const double span = static_cast<double>(high) - low;
     for (std::size_t i = 1; i < vertices.size(); i += 3) {
-        const float t = high > low ? 2 * (vertices[i] - low) / (high - low) - 1 : 0;  // -1 to 1
+        const float t = high > low ? static_cast<float>(2 * (vertices[i] - static_cast<double>(low)) / span - 1) : 0;
         colors.insert(colors.end(), {std::max(t, 0.f), 1 - std::abs(t), std::max(-t, 0.f)});
     }
     return colors;
@@ -189,7 +191,11 @@ void add_obj_vertex(const TextLines& r, const Words& words, Mesh& m) {
                " numbers)");
     for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_float(r, words[i]));
     if (numbers == 4) parse_float(r, words[4]);
-    for (std::size_t i = 4; numbers == 6 && i <= 6; ++i) m.colors.push_back(parse_float(r, words[i]));
+    for (std::size_t i = 4; numbers == 6 && i <= 6; ++i) {
+        const float c = parse_float(r, words[i]);
+        if (c < 0 || c > 1) r.fail("bad colour value '" + str(words[i]) + "' (colours are from 0 to 1)");
+        m.colors.push_back(c);
+    }
 }
 
 // A face corner "i", "i/t", "i//n" or "i/t/n": the vertex number, from 0.
@@ -363,7 +369,9 @@ Mesh parse_off(std::string_view text, const std::string& name) {
     TextLines r(text, name);
     Mesh m;
     Words words;
-    const auto [layout, counts] = read_off_counts(r, words);
+    const auto header = read_off_counts(r, words);
+    const OffLayout& layout = header.first;
+    const auto& counts = header.second;
     OffColours colours;
     Corners corners;
     m.vertices.reserve(3 * affordable(counts.first, text.size(), 6));

@@ -1,6 +1,6 @@
 // Reading a mesh from the files people have, for the tavro-view program (mesh_viewer.cpp).
 //
-// OBJ: "v x y z" (or "v x y z w", w ignored) and "v x y z r g b" for vertices, "f a b c ..."
+// OBJ: "v x y z" (or "v x y z w", w ignored) and "v x y z r g b" (0 to 1) for vertices, "f a b c ..."
 //   for faces with 1-based vertex numbers, negative ones counting back from the last
 //   vertex, and "/texture/normal" parts ignored. Texture coordinates, normals, groups,
 //   objects, smoothing groups, materials, lines and points are passed over.

@@ -245,6 +245,11 @@ TEST(MeshFileColours, FlatMeshIsAllGreen) {
     EXPECT_EQ(m.colors, (std::vector<float>{0, 1, 0, 0, 1, 0}));
 }
 
+TEST(MeshFileColours, HeightOverTheWholeFloatRange) {
+    const meshfile::Mesh m = read_text("f.obj", "v 0 -3e38 0\nv 0 0 0\nv 0 3e38 0\n");
+    EXPECT_EQ(m.colors, (std::vector<float>{0, 0, 1, 0, 1, 0, 1, 0, 0}));
+}
+
 TEST(MeshFileFit, CentresAndScalesToTheRadius) {
     meshfile::Mesh m;
     m.vertices = {10, 20, 30, 14, 20, 30, 12, 23, 30};  // box middle (12, 21.5, 30)
@@ -277,6 +282,7 @@ const BrokenCase kBrokenCases[] = {
     {"ObjTooLarge", "b.obj", "v 0 1e99 0\n", ":1: bad number '1e99'"},
     {"ObjMissingCoordinate", "m.obj", "v 1 2\n", ":1: a vertex needs x y z, optionally followed by r g b (found 2 numbers)"},
     {"ObjHalfAColour", "m.obj", "v 1 2 3 1\nv 1 2 3 1 0\n", ":2: a vertex needs x y z, optionally followed by r g b (found 5 numbers)"},
+    {"ObjColourOutOfRange", "m.obj", "v 1 2 3 0 0.5 1\nv 1 2 3 0 255 0\n", ":2: bad colour value '255' (colours are from 0 to 1)"},
     {"ObjIndexPastLastVertex", "i.obj", kTriangleXyz + "f 1 2 4\n", ":4: vertex number 4 out of range (3 vertices so far)"},
     {"ObjIndexZero", "i.obj", kTriangleXyz + "f 0 1 2\n", ":4: vertex number 0 out of range (3 vertices so far)"},
     {"ObjNegativeIndexTooFar", "i.obj", kTriangleXyz + "f -1 -2 -4\n", ":4: vertex number -4 out of range (3 vertices so far)"},
