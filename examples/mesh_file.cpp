@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace meshfile {
@@ -153,7 +154,9 @@ std::vector<float> colour_by_height(const std::vector<float>& vertices) {
     const double span = static_cast<double>(high) - low;
     for (std::size_t i = 1; i < vertices.size(); i += 3) {
         const float t = high > low ? static_cast<float>(2 * (vertices[i] - static_cast<double>(low)) / span - 1) : 0;
-        colors.insert(colors.end(), {std::max(t, 0.f), 1 - std::abs(t), std::max(-t, 0.f)});
+        colors.push_back(std::max(t, 0.f));
+        colors.push_back(1 - std::abs(t));
+        colors.push_back(std::max(-t, 0.f));
     }
     return colors;
 }
@@ -777,56 +780,95 @@ float little_float(const char* p) {
     return f;
 }
 
-std::uint64_t stl_binary_size(std::string_view bytes) {
-    return kStlHeader + std::uint64_t{kStlTriangle} * little_u32(bytes.data() + 80);
-}
-
-// 80 bytes of header, the triangle count, then per triangle the normal, three corners
-// (12 little-endian floats) and two bytes of attributes.
-Mesh parse_stl_binary(std::string_view bytes, const std::string& name) {
-    if (bytes.size() < kStlHeader)
-        throw Error(name + ": not an STL file (no 'solid' line, and too short for a binary header)");
-    const std::uint32_t count = little_u32(bytes.data() + 80);
-    if (stl_binary_size(bytes) > bytes.size())
-        throw Error(name + ": the file ends after " + std::to_string((bytes.size() - kStlHeader) / kStlTriangle) +
-                    " of " + std::to_string(count) + " triangles");
-    if (count == 0) throw Error(name + ": no triangles in the file");
-    Mesh m;
-    m.vertices.resize(std::size_t{9} * count);
-    for (std::size_t t = 0; t < count; ++t) {
-        const char* corners = bytes.data() + kStlHeader + t * kStlTriangle + 12;
-        for (std::size_t k = 0; k < 9; ++k) {
-            const float f = little_float(corners + 4 * k);
-            if (!std::isfinite(f))
-                throw Error(name + ": triangle " + std::to_string(t + 1) + " of " + std::to_string(count) +
-                            ": a coordinate is not a finite number");
-            m.vertices[9 * t + k] = f;
-        }
-    }
-    m.triangles.resize(std::size_t{3} * count);
-    for (std::size_t i = 0; i < m.triangles.size(); ++i) m.triangles[i] = static_cast<std::uint32_t>(i);
-    if (stl_binary_size(bytes) < bytes.size())
-        m.warning = more_than_announced(name, std::to_string(bytes.size() - stl_binary_size(bytes)) + " bytes more");
-    return finish(std::move(m));
+// The size a binary file of the header's triangle count has; `start`: its first 84 bytes.
+std::uint64_t stl_binary_size(std::string_view start) {
+    return kStlHeader + std::uint64_t{kStlTriangle} * little_u32(start.data() + 80);
 }
 
 // Text when the file begins with "solid" and its first 84 bytes are text: a binary
 // header's triangle count has a zero byte below 2^24 triangles, and more would need
 // gigabytes.
-bool looks_like_stl_text(std::string_view bytes) {
-    const std::string_view start = bytes.substr(0, kStlHeader);
-    return bytes.substr(0, 5) == "solid" && std::none_of(start.begin(), start.end(), [](char c) {
+bool looks_like_stl_text(std::string_view start) {
+    return start.substr(0, 5) == "solid" && std::none_of(start.begin(), start.end(), [](char c) {
                return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t';
            });
 }
 
-// Binary when the size is exactly what the binary header announces, else text when it
-// looks like text, else binary.
+// Binary when the size is exactly what a binary header would announce, else text when it
+// looks like text, else binary. `start`: the first 84 bytes of a file of `size` bytes.
+bool stl_is_binary(std::string_view start, std::uint64_t size) {
+    if (size >= kStlHeader && stl_binary_size(start) == size) return true;
+    return !looks_like_stl_text(start);
+}
+
+// A binary file of `size` bytes: 80 bytes of header and the triangle count (`start`),
+// then per triangle the normal, three corners (12 little-endian floats) and two bytes of
+// attributes. `next_block(n)` hands over the next n whole triangle records; the header is
+// checked against the size before.
+template <class NextBlock>
+Mesh read_stl_binary(std::string_view start, std::uint64_t size, const std::string& name, NextBlock next_block) {
+    if (size < kStlHeader) throw Error(name + ": not an STL file (no 'solid' line, and too short for a binary header)");
+    const std::uint32_t count = little_u32(start.data() + 80);
+    if (stl_binary_size(start) > size)
+        throw Error(name + ": the file ends after " + std::to_string((size - kStlHeader) / kStlTriangle) + " of " +
+                    std::to_string(count) + " triangles");
+    if (count == 0) throw Error(name + ": no triangles in the file");
+    constexpr std::size_t kBlock = 16384;  // triangles handed over at once
+    Mesh m;
+    if (stl_binary_size(start) < size)
+        m.warning = more_than_announced(name, std::to_string(size - stl_binary_size(start)) + " bytes more");
+    // Reserved and appended, not resized: zero-filling would be one more pass over memory.
+    m.vertices.reserve(std::size_t{9} * count);
+    m.triangles.reserve(std::size_t{3} * count);
+    for (std::size_t t = 0; t < count;) {
+        const std::string_view block = next_block(std::min<std::size_t>(kBlock, count - t));
+        for (std::size_t at = 0; at < block.size(); at += kStlTriangle, ++t) {
+            float xyz[9];
+            for (std::size_t k = 0; k < 9; ++k) {
+                xyz[k] = little_float(block.data() + at + 12 + 4 * k);
+                if (!std::isfinite(xyz[k]))
+                    throw Error(name + ": triangle " + std::to_string(t + 1) + " of " + std::to_string(count) +
+                                ": a coordinate is not a finite number");
+            }
+            for (float f : xyz) m.vertices.push_back(f);
+            for (std::uint32_t k = 0; k < 3; ++k) m.triangles.push_back(static_cast<std::uint32_t>(3 * t + k));
+        }
+    }
+    return finish(std::move(m));
+}
+
 Mesh parse_stl(std::string_view bytes, const std::string& name) {
     if (bytes.empty()) throw Error(name + ":1: empty file");
-    if (bytes.size() >= kStlHeader && stl_binary_size(bytes) == bytes.size()) return parse_stl_binary(bytes, name);
-    if (looks_like_stl_text(bytes)) return parse_stl_text(bytes, name);
-    return parse_stl_binary(bytes, name);
+    const std::string_view start = bytes.substr(0, kStlHeader);
+    if (!stl_is_binary(start, bytes.size())) return parse_stl_text(bytes, name);
+    std::size_t at = kStlHeader;
+    return read_stl_binary(start, bytes.size(), name, [&](std::size_t n) {
+        at += n * kStlTriangle;
+        return bytes.substr(at - n * kStlTriangle, n * kStlTriangle);
+    });
+}
+
+[[noreturn]] void throw_changed(const std::string& name) {
+    throw Error(name + ": read error (the file changed while it was read?)");
+}
+
+// A binary STL file read in blocks as it is parsed, not held whole; nothing for a text
+// one (then `in` is back at its start).
+std::optional<Mesh> read_stl_binary_file(std::ifstream& in, std::uint64_t size, const std::string& name) {
+    char header[kStlHeader] = {};
+    const std::size_t start_size = static_cast<std::size_t>(std::min<std::uint64_t>(size, kStlHeader));
+    if (size == 0 || !in.read(header, static_cast<std::streamsize>(start_size)) ||
+        !stl_is_binary(std::string_view(header, start_size), size)) {
+        in.clear();
+        in.seekg(0);
+        return std::nullopt;
+    }
+    std::vector<char> buffer;
+    return read_stl_binary(std::string_view(header, start_size), size, name, [&](std::size_t n) {
+        buffer.resize(n * kStlTriangle);
+        if (!in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) throw_changed(name);
+        return std::string_view(buffer.data(), buffer.size());
+    });
 }
 
 }  // namespace
@@ -860,31 +902,39 @@ Mesh read(const std::string& path) {
     if (!std::filesystem::is_regular_file(path, ec)) throw Error(path + ": not a regular file");
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) throw Error(path + ": cannot read: " + ec.message());
+    if (format == Format::stl)
+        if (std::optional<Mesh> m = read_stl_binary_file(in, size, path)) return std::move(*m);
     // Not a std::string: its zero-filling would touch every page once more.
     std::unique_ptr<char[]> bytes(new char[size]);
     if (!in.read(bytes.get(), static_cast<std::streamsize>(size)) || in.peek() != std::char_traits<char>::eof())
-        throw Error(path + ": read error (the file changed while it was read?)");
+        throw_changed(path);
     return parse(format, std::string_view(bytes.get(), size), path);
 }
 
 void fit_in_sphere(Mesh& mesh, float radius) {
     std::vector<float>& v = mesh.vertices;
-    float middle[3];
-    double farthest = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-        float low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
-        for (std::size_t i = axis; i < v.size(); i += 3) {
-            low = std::min(low, v[i]);
-            high = std::max(high, v[i]);
-        }
-        middle[axis] = low / 2 + high / 2;
+    // One pass for the bounding box, one for the farthest vertex, one to move and scale:
+    // with the axes in locals of their own, each pass is a plain stream over the array.
+    constexpr float kMax = std::numeric_limits<float>::max();
+    float low_x = kMax, low_y = kMax, low_z = kMax, high_x = -kMax, high_y = -kMax, high_z = -kMax;
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+        low_x = std::min(low_x, v[i]), high_x = std::max(high_x, v[i]);
+        low_y = std::min(low_y, v[i + 1]), high_y = std::max(high_y, v[i + 1]);
+        low_z = std::min(low_z, v[i + 2]), high_z = std::max(high_z, v[i + 2]);
     }
-    for (std::size_t i = 0; i < v.size(); i += 3) {
-        const double dx = v[i] - middle[0], dy = v[i + 1] - middle[1], dz = v[i + 2] - middle[2];
-        farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy + dz * dz));
+    const float mx = low_x / 2 + high_x / 2, my = low_y / 2 + high_y / 2, mz = low_z / 2 + high_z / 2;
+    double farthest = 0;  // squared until the end
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+        const double dx = v[i] - mx, dy = v[i + 1] - my, dz = v[i + 2] - mz;
+        farthest = std::max(farthest, dx * dx + dy * dy + dz * dz);
     }
+    farthest = std::sqrt(farthest);
     const float scale = farthest > 0 ? static_cast<float>(radius / farthest) : 1;
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = (v[i] - middle[i % 3]) * scale;
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+        v[i] = (v[i] - mx) * scale;
+        v[i + 1] = (v[i + 1] - my) * scale;
+        v[i + 2] = (v[i + 2] - mz) * scale;
+    }
 }
 
 }  // namespace meshfile
