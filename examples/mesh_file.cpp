@@ -28,6 +28,11 @@ std::string plural(std::string_view what) {
     return str(what) + " records";
 }
 
+// "the file ends after 2 of 3 vertices": what a file cut short is told.
+std::string ends_after(std::uint64_t read, std::uint64_t announced, std::string_view what) {
+    return "the file ends after " + std::to_string(read) + " of " + std::to_string(announced) + " " + plural(what);
+}
+
 // ---- text -------------------------------------------------------------------------------
 
 // Reads text line by line: skips blank lines and comments, splits the rest into words and
@@ -54,12 +59,12 @@ public:
     }
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw Error(name_ + ":" + std::to_string(std::max(line_, 1)) + ": " + what);
+        throw Error(name_ + ":" + std::to_string(std::max(line_, 1LL)) + ": " + what);
     }
 
     // Where the text after the line last read starts.
     std::size_t position() const { return std::min(pos_, text_.size()); }
-    int line() const { return line_; }
+    long long line() const { return line_; }
     const std::string& name() const { return name_; }
 
 private:
@@ -100,16 +105,22 @@ private:
     const std::string& name_;
     char comment_;
     std::size_t pos_ = 0;
-    int line_ = 0;
+    long long line_ = 0;
 };
 
-// A finite number, written as C writes it ("+" allowed, no hexadecimal).
+// Reads the whole word as a number of type T, written as C writes it (a "+" allowed, no
+// hexadecimal); false if it is not one or out of T's range.
+template <class T>
+bool read_number(std::string_view word, T& v) {
+    if (word.size() > 1 && word[0] == '+' && word[1] != '-') word.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    return ec == std::errc() && end == word.data() + word.size();
+}
+
+// A number that a float holds, finite.
 double parse_number(const TextLines& r, std::string_view word) {
-    const std::string_view digits = word.substr(!word.empty() && word[0] == '+' ? 1 : 0);
     double v = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(v) ||
-        std::abs(v) > std::numeric_limits<float>::max())
+    if (!read_number(word, v) || !(std::abs(v) <= std::numeric_limits<float>::max()))
         r.fail("bad number '" + str(word) + "'");
     return v;
 }
@@ -117,11 +128,8 @@ double parse_number(const TextLines& r, std::string_view word) {
 float parse_float(const TextLines& r, std::string_view word) { return static_cast<float>(parse_number(r, word)); }
 
 long long parse_integer(const TextLines& r, std::string_view word) {
-    const std::string_view digits = word.substr(!word.empty() && word[0] == '+' ? 1 : 0);
     long long v = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (ec != std::errc() || end != digits.data() + digits.size())
-        r.fail("bad whole number '" + str(word) + "'");
+    if (!read_number(word, v)) r.fail("bad whole number '" + str(word) + "'");
     return v;
 }
 
@@ -314,7 +322,7 @@ public:
 private:
     std::vector<float> raw_;
     float largest_ = 0;
-    int largest_line_ = 0;
+    long long largest_line_ = 0;
     bool decimals_ = false;
 };
 
@@ -356,7 +364,7 @@ void read_lines(TextLines& r, std::uint64_t count, std::string_view what, Add ad
     Words words;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (!r.next(words))
-            r.fail("the file ends after " + std::to_string(i) + " of " + std::to_string(count) + " " + plural(what));
+            r.fail(ends_after(i, count, what));
         add(words);
     }
 }
@@ -503,8 +511,7 @@ public:
 
     void begin(const PlyElement& e, std::uint64_t i) {
         if (!r_.next(words_))
-            r_.fail("the file ends after " + std::to_string(i) + " of " + std::to_string(e.count) + " " +
-                    plural(e.name));
+            r_.fail(ends_after(i, e.count, e.name));
         at_ = 0;
     }
 
@@ -549,8 +556,7 @@ public:
     double value(Type t) {
         const std::size_t n = size_of(t);
         if (data_.size() - at_ < n)
-            throw Error(name_ + ": the file ends after " + std::to_string(record_) + " of " +
-                        std::to_string(element_->count) + " " + plural(element_->name));
+            throw Error(name_ + ": " + ends_after(record_, element_->count, element_->name));
         const char* p = data_.data() + at_;
         at_ += n;
         switch (t) {
@@ -810,8 +816,7 @@ Mesh read_stl_binary(std::string_view start, std::uint64_t size, const std::stri
     if (size < kStlHeader) throw Error(name + ": not an STL file (no 'solid' line, and too short for a binary header)");
     const std::uint32_t count = little_u32(start.data() + 80);
     if (stl_binary_size(start) > size)
-        throw Error(name + ": the file ends after " + std::to_string((size - kStlHeader) / kStlTriangle) + " of " +
-                    std::to_string(count) + " triangles");
+        throw Error(name + ": " + ends_after((size - kStlHeader) / kStlTriangle, count, "triangle"));
     if (count == 0) throw Error(name + ": no triangles in the file");
     constexpr std::size_t kBlock = 16384;  // triangles handed over at once
     Mesh m;

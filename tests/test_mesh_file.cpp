@@ -147,6 +147,7 @@ const GoodCase kGoodCases[] = {
     {"ObjNegativeAndSlashedCorners", "n.obj", kTriangleXyz + "vt 0 0\nvn 0 0 1\nf -3/1/1 -2//1 -1/1\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
     {"ObjWeightIgnored", "w.obj", "v 1 2 3 0.5\n", {1, 2, 3}, {}},
+    {"ObjPlusSigns", "w.obj", "v +1 2e+0 .5\n", {1, 2, 0.5f}, {}},
     {"ObjPassedOverStatements", "s.obj",
      "mtllib a.mtl\no thing\ng part\ns 1\nusemtl red\n" + kTriangleXyz + "l 1 2\np 3\nf 3 2 1\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {2, 1, 0}},
@@ -278,6 +279,7 @@ const std::string kBinary = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s;
 const BrokenCase kBrokenCases[] = {
     {"ObjBadNumber", "b.obj", "v 0 0 0\nv 1 x 0\n", ":2: bad number 'x'"},
     {"ObjNumberWithTail", "b.obj", "v 0 0 0\n\nv 1 2.5q 0\n", ":3: bad number '2.5q'"},
+    {"ObjTwoSigns", "b.obj", "v 0 +-1 0\n", ":1: bad number '+-1'"},
     {"ObjNotFinite", "b.obj", "v 0 nan 0\n", ":1: bad number 'nan'"},
     {"ObjTooLarge", "b.obj", "v 0 1e99 0\n", ":1: bad number '1e99'"},
     {"ObjMissingCoordinate", "m.obj", "v 1 2\n", ":1: a vertex needs x y z, optionally followed by r g b (found 2 numbers)"},
