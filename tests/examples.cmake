@@ -1,5 +1,6 @@
 # The example programs: the mesh viewer's file reader on good and broken files (the
-# reader itself and the real program), and the event-loop example run in a window.
+# reader itself and the real program), the event-loop example and tavro-view run in a
+# window.
 if(TARGET tavro-view)
   tavro_add_test(test_mesh_file test_mesh_file.cpp ${PROJECT_SOURCE_DIR}/examples/mesh_file.cpp)
   target_include_directories(test_mesh_file PRIVATE ${PROJECT_SOURCE_DIR}/examples)
@@ -14,4 +15,10 @@ if(TARGET event_loop)
   add_test(NAME example_event_loop
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/example_event_loop.sh
       $<TARGET_FILE:event_loop> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames)
+endif()
+
+if(TARGET tavro-view)
+  add_test(NAME example_tavro_view
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/example_tavro_view.sh
+      $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames)
 endif()
