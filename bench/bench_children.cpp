@@ -1,6 +1,7 @@
 // Figures that need processes of their own: start-up to the first presented frame, the
 // instruction count of one ingestion under callgrind, the peak resident memory of an
-// ingestion and the first ingestion of a process (fresh storage, page faults included).
+// ingestion, the first ingestion of a process (fresh storage, page faults included) and
+// opening a mesh file as tavro-view does.
 #include <unistd.h>
 
 #include <cstdio>
@@ -89,6 +90,24 @@ void first_ingestion(benchmark::State& st, std::size_t triangles) {
     set_figure(st, "ns/triangle", {shortest(ingestion) / n, shortest(copy) / n, 0, -1, 216 * n / shortest(ingestion)});
 }
 
+// A number printed by the open helper.
+double open_ns(const char* mode, const std::string& file) {
+    return std::stod(output_of({program_path("tavro_bench_open"), mode, file}));
+}
+
+// tavro-view's read + first frame of `file` against the floor: its bytes read from the
+// page cache, plus setVertices and the first frame of the same mesh.
+void open_file(benchmark::State& st, const std::string& format, std::size_t triangles) {
+    const std::string file = "/tmp/tavro_bench_open." + std::to_string(getpid()) + "." + format;
+    output_of({program_path("tavro_bench_open"), "write-" + format, file, std::to_string(triangles)}, kNoWindow);
+    open_ns("view", file);  // the file in the page cache, as after writing or a first open
+    const PairTimes t = time_pairs(
+        st, [&](Stopwatch& sw) { sw.ns = static_cast<std::int64_t>(open_ns("view", file)); },
+        [&](Stopwatch& sw) { sw.ns = static_cast<std::int64_t>(open_ns("floor", file)); });
+    std::remove(file.c_str());
+    set_figure(st, "ms", {t.measured_ns * 1e-6, t.floor_ns * 1e-6, 1.5});
+}
+
 }  // namespace
 
 void register_children(const Plan& plan) {
@@ -105,6 +124,13 @@ void register_children(const Plan& plan) {
     benchmark::RegisterBenchmark(("peak memory above start-up, ingest " + big + " triangles (floor: input + stored arrays)").c_str(),
                                  [n](benchmark::State& st) { peak_memory(st, n); })
         ->Iterations(1);
+    for (const char* format : {"ply", "stl"}) {
+        const std::string name = std::string("open ") + big + "-triangle binary " + (format[0] == 'p' ? "PLY" : "STL") +
+                                 " in tavro-view, read + first frame (floor: read the bytes + setVertices + first frame)";
+        benchmark::RegisterBenchmark(name.c_str(), [n, format](benchmark::State& st) { open_file(st, format, n); })
+            ->UseManualTime()
+            ->Iterations(plan.runs(5));
+    }
 }
 
 }  // namespace tavro_bench

@@ -29,7 +29,8 @@ std::string count_name(std::size_t n);
 
 // Registration of the benchmark groups, in the order they run. Start-up runs first, while
 // the benchmark process is still small (its children are forked from it).
-void register_children(const Plan& plan);   // start-up, callgrind, peak memory, first ingestion
+void register_children(const Plan& plan);   // start-up, callgrind, peak memory, first ingestion,
+                                            // opening a mesh file
 void register_ingestion(const Plan& plan);  // setVertices against memcpy
 void register_window(const Plan& plan);     // frames, events, navigation, allocations
 void register_input(const Plan& plan);      // a mouse drag and key presses under load

@@ -1,111 +1,150 @@
 #include "mesh_file.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace meshfile {
 namespace {
 
-using Tokens = std::vector<std::string>;
+using Words = std::vector<std::string_view>;
+using Corners = std::vector<std::uint32_t>;
 
-// Reads a text file line by line: skips blank lines and comments, splits the rest into
-// words and knows the line number for error messages.
-class LineReader {
+std::string str(std::string_view s) { return std::string(s); }
+
+// "vertices", "faces", or "NAME records" for the other elements of a file.
+std::string plural(std::string_view what) {
+    if (what == "vertex") return "vertices";
+    if (what == "face") return "faces";
+    if (what == "triangle") return "triangles";
+    return str(what) + " records";
+}
+
+// "the file ends after 2 of 3 vertices": what a file cut short is told.
+std::string ends_after(std::uint64_t read, std::uint64_t announced, std::string_view what) {
+    return "the file ends after " + std::to_string(read) + " of " + std::to_string(announced) + " " + plural(what);
+}
+
+// ---- text -------------------------------------------------------------------------------
+
+// Reads text line by line: skips blank lines and comments, splits the rest into words and
+// knows the line number for messages.
+class TextLines {
 public:
-    LineReader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+    // `comment`: the character that starts a comment, or 0 for none.
+    TextLines(std::string_view text, const std::string& name, char comment = '#')
+        : text_(text), name_(name), comment_(comment) {}
 
-    // The words of the next line that has any; false at the end of the file.
-    bool next(Tokens& words) {
-        std::string text;
-        while (std::getline(in_, text)) {
+    // The words of the next line that has any; false at the end of the text.
+    bool next(Words& words) {
+        while (pos_ < text_.size()) {
+            const std::size_t end = std::min(text_.find('\n', pos_), text_.size());
+            std::string_view line = text_.substr(pos_, end - pos_);
+            pos_ = end + 1;
             ++line_;
-            check_text(text);
-            words = split(text.substr(0, text.find('#')));
+            check_text(line);
+            if (comment_ != 0) line = line.substr(0, line.find(comment_));
+            split(line, words);
             if (!words.empty()) return true;
         }
-        if (in_.bad()) fail("read error");
         return false;
     }
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw Error(name_ + ":" + std::to_string(std::max(line_, 1)) + ": " + what);
+        throw Error(name_ + ":" + std::to_string(std::max(line_, 1LL)) + ": " + what);
     }
 
-    int line() const { return line_; }
+    // Where the text after the line last read starts.
+    std::size_t position() const { return std::min(pos_, text_.size()); }
+    long long line() const { return line_; }
+    const std::string& name() const { return name_; }
 
 private:
     // Text is UTF-8 without control characters other than tab and carriage return.
-    void check_text(const std::string& text) const {
-        for (std::size_t i = 0; i < text.size();) {
-            const std::size_t n = text_char_length(text, i);
+    void check_text(std::string_view line) const {
+        for (std::size_t i = 0; i < line.size();) {
+            const std::size_t n = text_char_length(line, i);
             if (n == 0) {
                 char code[8];
-                std::snprintf(code, sizeof code, "0x%02x", static_cast<unsigned char>(text[i]));
+                std::snprintf(code, sizeof code, "0x%02x", static_cast<unsigned char>(line[i]));
                 fail(std::string("not a text file (byte ") + code + ")");
             }
             i += n;
         }
     }
 
-    // Bytes in the character at text[i], or 0 for a control character or bad UTF-8.
-    static std::size_t text_char_length(const std::string& text, std::size_t i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    // Bytes in the character at line[i], or 0 for a control character or bad UTF-8.
+    static std::size_t text_char_length(std::string_view line, std::size_t i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
         if (c < 0x80) return (c < 0x20 && c != '\t' && c != '\r') || c == 0x7f ? 0 : 1;
         const std::size_t n = c >= 0xc2 && c < 0xe0 ? 2 : c >= 0xe0 && c < 0xf0 ? 3 : c >= 0xf0 && c < 0xf5 ? 4 : 0;
         for (std::size_t k = 1; k < n; ++k)
-            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return 0;
+            if (i + k >= line.size() || (static_cast<unsigned char>(line[i + k]) & 0xc0) != 0x80) return 0;
         return n;
     }
 
-    static Tokens split(const std::string& text) {
-        std::istringstream words(text);
-        Tokens out;
-        for (std::string w; words >> w;) out.push_back(w);
-        return out;
+    static void split(std::string_view line, Words& words) {
+        words.clear();
+        constexpr std::string_view blanks = " \t\r";
+        for (std::size_t at = line.find_first_not_of(blanks); at != std::string_view::npos;) {
+            const std::size_t end = std::min(line.find_first_of(blanks, at), line.size());
+            words.push_back(line.substr(at, end - at));
+            at = line.find_first_not_of(blanks, end);
+        }
     }
 
-    std::istream& in_;
-    std::string name_;
-    int line_ = 0;
+    std::string_view text_;
+    const std::string& name_;
+    char comment_;
+    std::size_t pos_ = 0;
+    long long line_ = 0;
 };
 
-float parse_float(const LineReader& r, const std::string& token) {
-    errno = 0;
-    char* end = nullptr;
-    const float v = std::strtof(token.c_str(), &end);
-    if (end == token.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
-        r.fail("bad number '" + token + "'");
+// Reads the whole word as a number of type T, written as C writes it (a "+" allowed, no
+// hexadecimal); false if it is not one or out of T's range.
+template <class T>
+bool read_number(std::string_view word, T& v) {
+    if (word.size() > 1 && word[0] == '+' && word[1] != '-') word.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    return ec == std::errc() && end == word.data() + word.size();
+}
+
+// A number that a float holds, finite.
+double parse_number(const TextLines& r, std::string_view word) {
+    double v = 0;
+    if (!read_number(word, v) || !(std::abs(v) <= std::numeric_limits<float>::max()))
+        r.fail("bad number '" + str(word) + "'");
     return v;
 }
 
-long long parse_integer(const LineReader& r, const std::string& token) {
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(token.c_str(), &end, 10);
-    if (end == token.c_str() || *end != '\0' || errno == ERANGE)
-        r.fail("bad whole number '" + token + "'");
+float parse_float(const TextLines& r, std::string_view word) { return static_cast<float>(parse_number(r, word)); }
+
+long long parse_integer(const TextLines& r, std::string_view word) {
+    long long v = 0;
+    if (!read_number(word, v)) r.fail("bad whole number '" + str(word) + "'");
     return v;
 }
 
-// Appends `count` numbers from words[first...] to `out`.
-void append_floats(const LineReader& r, const Tokens& words, std::size_t first, std::size_t count,
-                   std::vector<float>& out) {
-    for (std::size_t i = first; i < first + count; ++i) out.push_back(parse_float(r, words[i]));
+std::uint32_t parse_count(const TextLines& r, std::string_view word) {
+    const long long n = parse_integer(r, word);
+    if (n < 0 || n > std::numeric_limits<std::int32_t>::max()) r.fail("bad count " + str(word));
+    return static_cast<std::uint32_t>(n);
 }
+
+// ---- the mesh being built -----------------------------------------------------------------
 
 std::size_t vertex_count(const Mesh& m) { return m.vertices.size() / 3; }
 
 // Splits the polygon into triangles that share its first corner.
-void add_fan(const std::vector<std::uint32_t>& corners, Mesh& m) {
+void add_fan(const Corners& corners, Mesh& m) {
     for (std::size_t i = 1; i + 1 < corners.size(); ++i)
         m.triangles.insert(m.triangles.end(), {corners[0], corners[i], corners[i + 1]});
 }
@@ -118,90 +157,201 @@ std::vector<float> colour_by_height(const std::vector<float>& vertices) {
         high = std::max(high, vertices[i]);
     }
     std::vector<float> colors;
+    colors.reserve(vertices.size());
+    // In double: the difference of two floats may be past the float range.
+    const double span = static_cast<double>(high) - low;
     for (std::size_t i = 1; i < vertices.size(); i += 3) {
-        const float t = high > low ? 2 * (vertices[i] - low) / (high - low) - 1 : 0;  // -1 to 1
-        colors.insert(colors.end(), {std::max(t, 0.f), 1 - std::abs(t), std::max(-t, 0.f)});
+        const float t = high > low ? static_cast<float>(2 * (vertices[i] - static_cast<double>(low)) / span - 1) : 0;
+        colors.push_back(std::max(t, 0.f));
+        colors.push_back(1 - std::abs(t));
+        colors.push_back(std::max(-t, 0.f));
     }
     return colors;
 }
 
-void check_has_vertices(const LineReader& r, const Mesh& m) {
-    if (r.line() == 0) r.fail("empty file");
-    if (m.vertices.empty()) r.fail("no vertices in the file");
+// The file's own colours when every vertex has one, else colours by height.
+Mesh finish(Mesh m) {
+    if (m.colors.size() != m.vertices.size()) m.colors = colour_by_height(m.vertices);
+    return m;
 }
 
-// ---- OBJ ------------------------------------------------------------------------------
+// The one line said when a file holds more than it announces: "WHERE: WHAT than ...".
+std::string more_than_announced(const std::string& where, const std::string& what) {
+    return where + ": " + what + " than the file announces; they are passed over";
+}
+
+// Records announced, bounded by what `bytes` can hold at `least` bytes each: what to
+// reserve room for before reading them.
+std::size_t affordable(std::uint64_t announced, std::size_t bytes, std::size_t least) {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(announced, bytes / std::max<std::size_t>(least, 1)));
+}
+
+// ---- OBJ --------------------------------------------------------------------------------
 
 // Statements that may appear in an OBJ file but play no part in the shape shown here.
-bool is_passed_over(const std::string& keyword) {
+bool is_passed_over(std::string_view keyword) {
     static const char* const kinds[] = {"vt", "vn", "vp", "g", "o", "s", "mtllib", "usemtl", "l", "p"};
     return std::find(std::begin(kinds), std::end(kinds), keyword) != std::end(kinds);
 }
 
-// "v x y z", "v x y z w" or "v x y z r g b"; clears `all_coloured` for an uncoloured one.
-void add_obj_vertex(const LineReader& r, const Tokens& words, Mesh& m, bool& all_coloured) {
+// "v x y z", "v x y z w" or "v x y z r g b".
+void add_obj_vertex(const TextLines& r, const Words& words, Mesh& m) {
     const std::size_t numbers = words.size() - 1;
     if (numbers != 3 && numbers != 4 && numbers != 6)
         r.fail("a vertex needs x y z, optionally followed by r g b (found " + std::to_string(numbers) +
                " numbers)");
-    append_floats(r, words, 1, 3, m.vertices);
+    for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_float(r, words[i]));
     if (numbers == 4) parse_float(r, words[4]);
-    if (numbers == 6)
-        append_floats(r, words, 4, 3, m.colors);
-    else
-        all_coloured = false;
+    for (std::size_t i = 4; numbers == 6 && i <= 6; ++i) {
+        const float c = parse_float(r, words[i]);
+        if (c < 0 || c > 1) r.fail("bad colour value '" + str(words[i]) + "' (colours are from 0 to 1)");
+        m.colors.push_back(c);
+    }
 }
 
 // A face corner "i", "i/t", "i//n" or "i/t/n": the vertex number, from 0.
-std::uint32_t obj_corner(const LineReader& r, const std::string& word, std::size_t count) {
-    const std::string number = word.substr(0, word.find('/'));
+std::uint32_t obj_corner(const TextLines& r, std::string_view word, std::size_t count) {
+    const std::string_view number = word.substr(0, word.find('/'));
     long long i = parse_integer(r, number);
     if (i < 0) i += static_cast<long long>(count) + 1;  // -1 is the last vertex so far
     if (i < 1 || i > static_cast<long long>(count))
-        r.fail("vertex number " + number + " out of range (" + std::to_string(count) + " vertices so far)");
+        r.fail("vertex number " + str(number) + " out of range (" + std::to_string(count) + " vertices so far)");
     return static_cast<std::uint32_t>(i - 1);
 }
 
-void add_obj_face(const LineReader& r, const Tokens& words, Mesh& m) {
+void add_obj_face(const TextLines& r, const Words& words, Mesh& m, Corners& corners) {
     if (words.size() < 4) r.fail("a face needs at least 3 vertices");
-    std::vector<std::uint32_t> corners;
+    corners.clear();
     for (std::size_t i = 1; i < words.size(); ++i) corners.push_back(obj_corner(r, words[i], vertex_count(m)));
     add_fan(corners, m);
 }
 
-// ---- OFF ------------------------------------------------------------------------------
-
-std::uint32_t parse_count(const LineReader& r, const std::string& word) {
-    const long long n = parse_integer(r, word);
-    if (n < 0 || n > std::numeric_limits<std::int32_t>::max()) r.fail("bad count " + word);
-    return static_cast<std::uint32_t>(n);
+Mesh parse_obj(std::string_view text, const std::string& name) {
+    TextLines r(text, name);
+    Mesh m;
+    Corners corners;
+    for (Words words; r.next(words);) {
+        if (words[0] == "v")
+            add_obj_vertex(r, words, m);
+        else if (words[0] == "f")
+            add_obj_face(r, words, m, corners);
+        else if (!is_passed_over(words[0]))
+            r.fail("unknown statement '" + str(words[0]) + "'");
+    }
+    if (r.line() == 0) r.fail("empty file");
+    if (m.vertices.empty()) r.fail("no vertices in the file");
+    return finish(std::move(m));
 }
 
-// The counts line, after an optional "OFF" line or word: returns vertices and faces.
-std::pair<std::uint32_t, std::uint32_t> read_off_counts(LineReader& r, Tokens& words) {
+// ---- OFF --------------------------------------------------------------------------------
+
+// What the header word announces in each vertex line besides x y z.
+struct OffLayout {
+    bool normal = false;   // N: nx ny nz
+    bool colour = false;   // C: r g b or r g b a
+    bool texture = false;  // ST: s t
+};
+
+// Reads the header word's prefixes in their order: ST, C, N (then 4 or n, which are
+// refused). Fails for a word that ends in "OFF" but is no OFF header.
+OffLayout off_layout(const TextLines& r, std::string_view word) {
+    OffLayout layout;
+    std::string_view rest = word.substr(0, word.size() - 3);
+    const auto take = [&](std::string_view prefix) {
+        if (rest.substr(0, prefix.size()) != prefix) return false;
+        rest.remove_prefix(prefix.size());
+        return true;
+    };
+    layout.texture = take("ST");
+    layout.colour = take("C");
+    layout.normal = take("N");
+    if (take("4") || take("n")) r.fail("OFF files of other than 3 dimensions are not read (" + str(word) + ")");
+    if (!rest.empty()) r.fail("unknown header '" + str(word) + "'");
+    return layout;
+}
+
+bool is_off_header(std::string_view word) {
+    return word.size() >= 3 && word.substr(word.size() - 3) == "OFF";
+}
+
+// The header and counts line: returns the layout, vertices and faces.
+std::pair<OffLayout, std::pair<std::uint32_t, std::uint32_t>> read_off_counts(TextLines& r, Words& words) {
     if (!r.next(words)) r.fail("empty file");
-    if (words[0] == "OFF") {
+    OffLayout layout;
+    if (is_off_header(words[0])) {
+        layout = off_layout(r, words[0]);
         words.erase(words.begin());
+        if (!words.empty() && words[0] == "BINARY") r.fail("binary OFF files are not read");
         if (words.empty() && !r.next(words)) r.fail("the file ends before the counts line");
-    } else if (words[0].size() > 3 && words[0].compare(words[0].size() - 3, 3, "OFF") == 0) {
-        r.fail("only plain OFF files are read, not " + words[0]);
     }
     if (words.size() != 3) r.fail("expected the counts line: vertices faces edges");
     parse_count(r, words[2]);  // the edge count is not used, but must be a number
     const std::uint32_t vertices = parse_count(r, words[0]);
     if (vertices == 0) r.fail("no vertices in the file");
-    return {vertices, parse_count(r, words[1])};
+    return {layout, {vertices, parse_count(r, words[1])}};
 }
 
-void add_off_face(const LineReader& r, const Tokens& words, Mesh& m) {
+// The colours of an OFF file as written: whole numbers from 0 to 255 unless any is
+// written with a decimal point or exponent, then all from 0 to 1. Decided once the whole
+// file is read.
+class OffColours {
+public:
+    void add(const TextLines& r, const Words& words, std::size_t first) {
+        for (std::size_t i = first; i < first + 3; ++i) {
+            const float v = parse_float(r, words[i]);
+            if (v < 0) r.fail("bad colour value '" + str(words[i]) + "'");
+            if (v > largest_) {
+                largest_ = v;
+                largest_line_ = r.line();
+            }
+            decimals_ = decimals_ || words[i].find_first_of(".eE") != std::string_view::npos;
+            raw_.push_back(v);
+        }
+    }
+
+    // The colours from 0 to 1; fails for a value over 1 in a file of decimal colours.
+    std::vector<float> scaled(const std::string& name) {
+        const float scale = !decimals_ && largest_ > 1 ? 1 / 255.f : 1;
+        if (largest_ * scale > 1)
+            throw Error(name + ":" + std::to_string(largest_line_) +
+                        ": colour value over 1 (or over 255 in whole numbers)");
+        for (float& v : raw_) v *= scale;
+        return std::move(raw_);
+    }
+
+private:
+    std::vector<float> raw_;
+    float largest_ = 0;
+    long long largest_line_ = 0;
+    bool decimals_ = false;
+};
+
+// "3 numbers: x y z", "6 or 7 numbers: x y z r g b [a]" and so on.
+std::string off_vertex_shape(const OffLayout& layout) {
+    const std::size_t n = 3 + (layout.normal ? 3 : 0) + (layout.colour ? 3 : 0) + (layout.texture ? 2 : 0);
+    return std::to_string(n) + (layout.colour ? " or " + std::to_string(n + 1) : "") + " numbers: x y z" +
+           (layout.normal ? " nx ny nz" : "") + (layout.colour ? " r g b [a]" : "") + (layout.texture ? " s t" : "");
+}
+
+void add_off_vertex(const TextLines& r, const Words& words, const OffLayout& layout, Mesh& m, OffColours& colours) {
+    const std::size_t fixed = 3 + (layout.normal ? 3 : 0) + (layout.texture ? 2 : 0);
+    const bool alpha = layout.colour && words.size() == fixed + 4;
+    if (words.size() != fixed + (layout.colour ? 3 : 0) + (alpha ? 1 : 0))
+        r.fail("a vertex needs " + off_vertex_shape(layout));
+    for (std::size_t i = 0; i < 3; ++i) m.vertices.push_back(parse_float(r, words[i]));
+    for (std::size_t i = 3; i < words.size(); ++i) parse_float(r, words[i]);  // all must be numbers
+    if (layout.colour) colours.add(r, words, 3 + (layout.normal ? 3 : 0));
+}
+
+void add_off_face(const TextLines& r, const Words& words, Mesh& m, Corners& corners) {
     const std::uint32_t n = parse_count(r, words[0]);
     if (n < 3) r.fail("a face needs at least 3 vertices");
     if (words.size() - 1 < n) r.fail("the face lists fewer than its " + std::to_string(n) + " vertices");
-    std::vector<std::uint32_t> corners;
+    corners.clear();
     for (std::uint32_t i = 1; i <= n; ++i) {
         const long long v = parse_integer(r, words[i]);
         if (v < 0 || v >= static_cast<long long>(vertex_count(m)))
-            r.fail("vertex number " + words[i] + " out of range (" + std::to_string(vertex_count(m)) +
+            r.fail("vertex number " + str(words[i]) + " out of range (" + std::to_string(vertex_count(m)) +
                    " vertices)");
         corners.push_back(static_cast<std::uint32_t>(v));
     }
@@ -210,78 +360,586 @@ void add_off_face(const LineReader& r, const Tokens& words, Mesh& m) {
 
 // Reads `count` lines, handing each to `add`; `what` names them when the file ends early.
 template <class Add>
-void read_off_lines(LineReader& r, std::uint32_t count, const char* what, Add add) {
-    Tokens words;
-    for (std::uint32_t i = 0; i < count; ++i) {
+void read_lines(TextLines& r, std::uint64_t count, std::string_view what, Add add) {
+    Words words;
+    for (std::uint64_t i = 0; i < count; ++i) {
         if (!r.next(words))
-            r.fail("the file ends after " + std::to_string(i) + " of " + std::to_string(count) + " " + what);
+            r.fail(ends_after(i, count, what));
         add(words);
     }
 }
 
-}  // namespace
+// The warning for lines after the announced ones, or nothing.
+std::string warn_of_more_lines(TextLines& r) {
+    Words words;
+    if (!r.next(words)) return {};
+    return more_than_announced(r.name() + ":" + std::to_string(r.line()), "more lines");
+}
 
-Mesh read_obj(std::istream& in, const std::string& name) {
-    LineReader r(in, name);
+Mesh parse_off(std::string_view text, const std::string& name) {
+    TextLines r(text, name);
     Mesh m;
-    bool all_coloured = true;
-    for (Tokens words; r.next(words);) {
-        if (words[0] == "v")
-            add_obj_vertex(r, words, m, all_coloured);
-        else if (words[0] == "f")
-            add_obj_face(r, words, m);
-        else if (!is_passed_over(words[0]))
-            r.fail("unknown statement '" + words[0] + "'");
+    Words words;
+    const auto header = read_off_counts(r, words);
+    const OffLayout& layout = header.first;
+    const auto& counts = header.second;
+    OffColours colours;
+    Corners corners;
+    m.vertices.reserve(3 * affordable(counts.first, text.size(), 6));
+    read_lines(r, counts.first, "vertex", [&](const Words& w) { add_off_vertex(r, w, layout, m, colours); });
+    read_lines(r, counts.second, "face", [&](const Words& w) { add_off_face(r, w, m, corners); });
+    m.warning = warn_of_more_lines(r);
+    if (layout.colour) m.colors = colours.scaled(name);
+    return finish(std::move(m));
+}
+
+// ---- PLY --------------------------------------------------------------------------------
+
+enum class Type { i8, u8, i16, u16, i32, u32, f32, f64 };
+
+struct TypeName {
+    const char* name;
+    Type type;
+};
+const TypeName kTypeNames[] = {
+    {"char", Type::i8},   {"int8", Type::i8},     {"uchar", Type::u8},  {"uint8", Type::u8},
+    {"short", Type::i16}, {"int16", Type::i16},   {"ushort", Type::u16}, {"uint16", Type::u16},
+    {"int", Type::i32},   {"int32", Type::i32},   {"uint", Type::u32},  {"uint32", Type::u32},
+    {"float", Type::f32}, {"float32", Type::f32}, {"double", Type::f64}, {"float64", Type::f64},
+};
+
+std::size_t size_of(Type t) {
+    static const std::size_t sizes[] = {1, 1, 2, 2, 4, 4, 4, 8};
+    return sizes[static_cast<int>(t)];
+}
+
+bool is_whole(Type t) { return t != Type::f32 && t != Type::f64; }
+
+// The largest value of a colour of type `t`: 1 for floats, 65535 for ushort, else 255.
+double colour_scale(Type t) { return !is_whole(t) ? 1 : t == Type::u16 ? 65535 : 255; }
+
+struct PlyProperty {
+    std::string name;
+    Type type;
+    bool list = false;
+    Type count_type = Type::u8;  // for a list
+};
+
+struct PlyElement {
+    std::string name;
+    std::uint64_t count;
+    std::vector<PlyProperty> properties;
+};
+
+enum class Encoding { ascii, little, big };
+
+struct PlyHeader {
+    Encoding encoding = Encoding::ascii;
+    std::vector<PlyElement> elements;
+};
+
+Type ply_type(const TextLines& r, std::string_view word) {
+    for (const TypeName& t : kTypeNames)
+        if (word == t.name) return t.type;
+    r.fail("unknown property type '" + str(word) + "'");
+}
+
+void read_ply_format(const TextLines& r, const Words& words, PlyHeader& h) {
+    if (words.size() != 3) r.fail("expected 'format ENCODING 1.0'");
+    if (words[1] == "ascii")
+        h.encoding = Encoding::ascii;
+    else if (words[1] == "binary_little_endian")
+        h.encoding = Encoding::little;
+    else if (words[1] == "binary_big_endian")
+        h.encoding = Encoding::big;
+    else
+        r.fail("unknown format '" + str(words[1]) + "'");
+}
+
+void read_ply_element(const TextLines& r, const Words& words, PlyHeader& h) {
+    if (words.size() != 3) r.fail("expected 'element NAME COUNT'");
+    const long long n = parse_integer(r, words[2]);
+    if (n < 0 || n > std::numeric_limits<std::uint32_t>::max()) r.fail("bad count " + str(words[2]));
+    h.elements.push_back({str(words[1]), static_cast<std::uint64_t>(n), {}});
+}
+
+void read_ply_property(const TextLines& r, const Words& words, PlyHeader& h) {
+    if (h.elements.empty()) r.fail("a property before any element");
+    PlyProperty p;
+    if (words.size() == 5 && words[1] == "list") {
+        p.list = true;
+        p.count_type = ply_type(r, words[2]);
+        if (!is_whole(p.count_type)) r.fail("a list's count must be of a whole-number type");
+        p.type = ply_type(r, words[3]);
+    } else if (words.size() == 3) {
+        p.type = ply_type(r, words[1]);
+    } else {
+        r.fail("expected 'property TYPE NAME' or 'property list COUNT-TYPE TYPE NAME'");
     }
-    check_has_vertices(r, m);
-    if (!all_coloured) m.colors = colour_by_height(m.vertices);
+    p.name = str(words.back());
+    h.elements.back().properties.push_back(std::move(p));
+}
+
+// Reads the header up to "end_header"; leaves `r` at the first byte of the data.
+PlyHeader read_ply_header(TextLines& r) {
+    Words words;
+    if (!r.next(words)) r.fail("empty file");
+    if (words.size() != 1 || words[0] != "ply") r.fail("not a PLY file (it must begin with 'ply')");
+    PlyHeader h;
+    bool has_format = false;
+    while (true) {
+        if (!r.next(words)) r.fail("the file ends before 'end_header'");
+        const std::string_view key = words[0];
+        if (key == "end_header") break;
+        if (key == "format")
+            read_ply_format(r, words, h), has_format = true;
+        else if (key == "element")
+            read_ply_element(r, words, h);
+        else if (key == "property")
+            read_ply_property(r, words, h);
+        else if (key != "comment" && key != "obj_info")
+            r.fail("unknown header line '" + str(key) + "'");
+    }
+    if (!has_format) r.fail("no 'format' line in the header");
+    return h;
+}
+
+// The values of an ASCII PLY file: one record a line.
+class AsciiValues {
+public:
+    explicit AsciiValues(TextLines& r) : r_(r) {}
+
+    void begin(const PlyElement& e, std::uint64_t i) {
+        if (!r_.next(words_))
+            r_.fail(ends_after(i, e.count, e.name));
+        at_ = 0;
+    }
+
+    double value(Type t) {
+        if (at_ >= words_.size()) r_.fail("fewer values on the line than its element has");
+        const std::string_view word = words_[at_++];
+        if (!is_whole(t)) return parse_number(r_, word);
+        const long long v = parse_integer(r_, word);
+        if (!fits(v, t)) r_.fail("value " + str(word) + " out of range for its type");
+        return static_cast<double>(v);
+    }
+
+    void end() const {
+        if (at_ < words_.size()) r_.fail("more values on the line than its element has");
+    }
+
+    [[noreturn]] void fail(const std::string& what) const { r_.fail(what); }
+
+    std::string trailing_warning() { return warn_of_more_lines(r_); }
+
+private:
+    static bool fits(long long v, Type t) {
+        static const long long low[] = {-128, 0, -32768, 0, -2147483648LL, 0};
+        static const long long high[] = {127, 255, 32767, 65535, 2147483647LL, 4294967295LL};
+        const int k = static_cast<int>(t);
+        return v >= low[k] && v <= high[k];
+    }
+
+    TextLines& r_;
+    Words words_;
+    std::size_t at_ = 0;
+};
+
+// The values of a binary PLY file, in either byte order.
+class BinaryValues {
+public:
+    BinaryValues(std::string_view data, const std::string& name, bool big_endian)
+        : data_(data), name_(name), swap_(big_endian != host_is_big_endian()) {}
+
+    void begin(const PlyElement& e, std::uint64_t i) { element_ = &e, record_ = i; }
+
+    double value(Type t) {
+        const std::size_t n = size_of(t);
+        if (data_.size() - at_ < n)
+            throw Error(name_ + ": " + ends_after(record_, element_->count, element_->name));
+        const char* p = data_.data() + at_;
+        at_ += n;
+        switch (t) {
+        case Type::i8: return load<std::int8_t>(p);
+        case Type::u8: return load<std::uint8_t>(p);
+        case Type::i16: return load<std::int16_t>(p);
+        case Type::u16: return load<std::uint16_t>(p);
+        case Type::i32: return load<std::int32_t>(p);
+        case Type::u32: return load<std::uint32_t>(p);
+        case Type::f32: return load<float>(p);
+        case Type::f64: return load<double>(p);
+        }
+        return 0;
+    }
+
+    void end() {}
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw Error(name_ + ": " + element_->name + " " + std::to_string(record_ + 1) + " of " +
+                    std::to_string(element_->count) + ": " + what);
+    }
+
+    std::string trailing_warning() const {
+        if (at_ == data_.size()) return {};
+        return more_than_announced(name_, std::to_string(data_.size() - at_) + " bytes more");
+    }
+
+private:
+    static bool host_is_big_endian() {
+        const std::uint16_t one = 1;
+        unsigned char first;
+        std::memcpy(&first, &one, 1);
+        return first == 0;
+    }
+
+    template <class T>
+    T load(const char* p) const {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, p, sizeof(T));
+        if (swap_) std::reverse(bytes, bytes + sizeof(T));
+        T v;
+        std::memcpy(&v, bytes, sizeof(T));
+        return v;
+    }
+
+    std::string_view data_;
+    const std::string& name_;
+    bool swap_;
+    std::size_t at_ = 0;
+    const PlyElement* element_ = nullptr;
+    std::uint64_t record_ = 0;
+};
+
+// What a property of the vertex or face element means here.
+enum Role : int { kX, kY, kZ, kRed, kGreen, kBlue, kCorners, kNone };
+
+std::vector<Role> ply_roles(const PlyElement& e) {
+    static const char* const names[] = {"x", "y", "z", "red", "green", "blue"};
+    std::vector<Role> roles;
+    for (const PlyProperty& p : e.properties) {
+        Role role = kNone;
+        if (e.name == "vertex" && !p.list)
+            for (int k = kX; k <= kBlue; ++k)
+                if (p.name == names[k]) role = static_cast<Role>(k);
+        if (e.name == "face" && p.list && (p.name == "vertex_indices" || p.name == "vertex_index")) role = kCorners;
+        roles.push_back(role);
+    }
+    return roles;
+}
+
+bool has_roles(const std::vector<Role>& roles, Role first, Role last) {
+    for (int k = first; k <= last; ++k)
+        if (std::find(roles.begin(), roles.end(), static_cast<Role>(k)) == roles.end()) return false;
+    return true;
+}
+
+// Reads every record of one element; keeps positions and colours of vertices and the
+// corners of faces, passes over everything else.
+template <class Values>
+void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertices, Mesh& m) {
+    const std::vector<Role> roles = ply_roles(e);
+    const bool coloured = e.name == "vertex" && has_roles(roles, kRed, kBlue);
+    double scale[3] = {1, 1, 1};
+    Corners corners;
+    for (std::uint64_t i = 0; i < e.count && !e.properties.empty(); ++i) {
+        in.begin(e, i);
+        double kept[kCorners] = {};
+        corners.clear();
+        for (std::size_t k = 0; k < e.properties.size(); ++k) {
+            const PlyProperty& p = e.properties[k];
+            if (!p.list) {
+                const double v = in.value(p.type);
+                if (roles[k] < kCorners) kept[roles[k]] = v;
+                if (roles[k] >= kRed && roles[k] <= kBlue) scale[roles[k] - kRed] = colour_scale(p.type);
+                continue;
+            }
+            const double n = in.value(p.count_type);
+            if (n < 0) in.fail("negative list length");
+            for (double j = 0; j < n; ++j) {
+                const double v = in.value(p.type);
+                if (roles[k] != kCorners) continue;
+                if (!(v >= 0 && v < static_cast<double>(vertices)) || v != std::floor(v))
+                    in.fail("vertex number " + std::to_string(static_cast<long long>(v)) + " out of range (" +
+                            std::to_string(vertices) + " vertices)");
+                corners.push_back(static_cast<std::uint32_t>(v));
+            }
+            if (roles[k] == kCorners && corners.size() < 3) in.fail("a face needs at least 3 vertices");
+        }
+        in.end();
+        if (e.name == "face") add_fan(corners, m);
+        if (e.name != "vertex") continue;
+        for (int c = kX; c <= kZ; ++c) {
+            if (!(std::abs(kept[c]) <= std::numeric_limits<float>::max()))
+                in.fail("a coordinate is not a finite number");
+            m.vertices.push_back(static_cast<float>(kept[c]));
+        }
+        for (int c = kRed; coloured && c <= kBlue; ++c) {
+            const double v = kept[c] / scale[c - kRed];
+            if (!(v >= 0 && v <= 1)) in.fail("colour value out of range");
+            m.colors.push_back(static_cast<float>(v));
+        }
+    }
+}
+
+// The smallest number of bytes a record of `e` takes in the data.
+std::size_t least_record_bytes(const PlyElement& e, bool binary) {
+    std::size_t n = 0;
+    for (const PlyProperty& p : e.properties) n += binary ? size_of(p.list ? p.count_type : p.type) : 2;
+    return n;
+}
+
+template <class Values>
+Mesh read_ply_data(Values& in, const PlyHeader& h, std::size_t data_bytes) {
+    Mesh m;
+    std::uint64_t vertices = 0;
+    for (const PlyElement& e : h.elements) {
+        if (e.name == "vertex") vertices = e.count;
+        const std::size_t room = affordable(e.count, data_bytes, least_record_bytes(e, h.encoding != Encoding::ascii));
+        if (e.name == "vertex") m.vertices.reserve(3 * room), m.colors.reserve(3 * room);
+        if (e.name == "face") m.triangles.reserve(3 * room);
+    }
+    for (const PlyElement& e : h.elements) read_ply_element_data(in, e, vertices, m);
+    m.warning = in.trailing_warning();
     return m;
 }
 
-Mesh read_off(std::istream& in, const std::string& name) {
-    LineReader r(in, name);
+// The header describes vertices with x, y and z, and faces with whole vertex numbers.
+void check_ply_header(const TextLines& r, const PlyHeader& h) {
+    bool has_vertices = false;
+    for (const PlyElement& e : h.elements) {
+        const std::vector<Role> roles = ply_roles(e);
+        for (std::size_t k = 0; k < roles.size(); ++k)
+            if (roles[k] == kCorners && !is_whole(e.properties[k].type))
+                r.fail("the face element's vertex numbers must be of a whole-number type");
+        if (e.name != "vertex") continue;
+        if (!has_roles(roles, kX, kZ)) r.fail("the vertex element has no x, y and z");
+        if (e.count == 0) r.fail("no vertices in the file");
+        has_vertices = true;
+    }
+    if (!has_vertices) r.fail("no vertex element in the header");
+}
+
+Mesh parse_ply(std::string_view bytes, const std::string& name) {
+    TextLines r(bytes, name, 0);
+    const PlyHeader h = read_ply_header(r);
+    check_ply_header(r, h);
+    const std::string_view data = bytes.substr(r.position());
+    if (h.encoding == Encoding::ascii) {
+        AsciiValues in(r);
+        return finish(read_ply_data(in, h, data.size()));
+    }
+    BinaryValues in(data, name, h.encoding == Encoding::big);
+    return finish(read_ply_data(in, h, data.size()));
+}
+
+// ---- STL --------------------------------------------------------------------------------
+
+constexpr std::size_t kStlHeader = 84, kStlTriangle = 50;
+
+// The next line, which must begin with `keyword`; returns its words.
+const Words& expect_line(TextLines& r, Words& words, std::string_view keyword) {
+    if (!r.next(words)) r.fail("the file ends before '" + str(keyword) + "'");
+    if (words[0] != keyword) r.fail("expected '" + str(keyword) + "', found '" + str(words[0]) + "'");
+    return words;
+}
+
+// "facet normal ..." up to "endfacet": three vertices.
+void read_stl_facet(TextLines& r, Words& words, Mesh& m) {
+    expect_line(r, words, "outer");
+    for (int k = 0; k < 3; ++k) {
+        if (expect_line(r, words, "vertex").size() != 4) r.fail("a vertex needs 3 numbers: x y z");
+        for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_float(r, words[i]));
+    }
+    expect_line(r, words, "endloop");
+    expect_line(r, words, "endfacet");
+    const auto first = static_cast<std::uint32_t>(vertex_count(m) - 3);
+    m.triangles.insert(m.triangles.end(), {first, first + 1, first + 2});
+}
+
+// "solid NAME", facets, "endsolid NAME"; more solids may follow.
+Mesh parse_stl_text(std::string_view text, const std::string& name) {
+    TextLines r(text, name, 0);
     Mesh m;
-    Tokens words;
-    const auto [vertices, faces] = read_off_counts(r, words);
-    read_off_lines(r, vertices, "vertices", [&](const Tokens& w) {
-        if (w.size() != 3) r.fail("a vertex needs 3 numbers: x y z");
-        append_floats(r, w, 0, 3, m.vertices);
+    Words words;
+    while (r.next(words)) {
+        if (words[0] != "solid") r.fail("expected 'solid', found '" + str(words[0]) + "'");
+        while (true) {
+            if (!r.next(words)) r.fail("the file ends before 'endsolid'");
+            if (words[0] == "endsolid") break;
+            if (words[0] != "facet") r.fail("expected 'facet' or 'endsolid', found '" + str(words[0]) + "'");
+            read_stl_facet(r, words, m);
+        }
+    }
+    if (m.vertices.empty()) r.fail("no triangles in the file");
+    return finish(std::move(m));
+}
+
+std::uint32_t little_u32(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+float little_float(const char* p) {
+    const std::uint32_t bits = little_u32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// The size a binary file of the header's triangle count has; `start`: its first 84 bytes.
+std::uint64_t stl_binary_size(std::string_view start) {
+    return kStlHeader + std::uint64_t{kStlTriangle} * little_u32(start.data() + 80);
+}
+
+// Text when the file begins with "solid" and its first 84 bytes are text: a binary
+// header's triangle count has a zero byte below 2^24 triangles, and more would need
+// gigabytes.
+bool looks_like_stl_text(std::string_view start) {
+    return start.substr(0, 5) == "solid" && std::none_of(start.begin(), start.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t';
+           });
+}
+
+// Binary when the size is exactly what a binary header would announce, else text when it
+// looks like text, else binary. `start`: the first 84 bytes of a file of `size` bytes.
+bool stl_is_binary(std::string_view start, std::uint64_t size) {
+    if (size >= kStlHeader && stl_binary_size(start) == size) return true;
+    return !looks_like_stl_text(start);
+}
+
+// A binary file of `size` bytes: 80 bytes of header and the triangle count (`start`),
+// then per triangle the normal, three corners (12 little-endian floats) and two bytes of
+// attributes. `next_block(n)` hands over the next n whole triangle records; the header is
+// checked against the size before.
+template <class NextBlock>
+Mesh read_stl_binary(std::string_view start, std::uint64_t size, const std::string& name, NextBlock next_block) {
+    if (size < kStlHeader) throw Error(name + ": not an STL file (no 'solid' line, and too short for a binary header)");
+    const std::uint32_t count = little_u32(start.data() + 80);
+    if (stl_binary_size(start) > size)
+        throw Error(name + ": " + ends_after((size - kStlHeader) / kStlTriangle, count, "triangle"));
+    if (count == 0) throw Error(name + ": no triangles in the file");
+    constexpr std::size_t kBlock = 16384;  // triangles handed over at once
+    Mesh m;
+    if (stl_binary_size(start) < size)
+        m.warning = more_than_announced(name, std::to_string(size - stl_binary_size(start)) + " bytes more");
+    // Reserved and appended, not resized: zero-filling would be one more pass over memory.
+    m.vertices.reserve(std::size_t{9} * count);
+    m.triangles.reserve(std::size_t{3} * count);
+    for (std::size_t t = 0; t < count;) {
+        const std::string_view block = next_block(std::min<std::size_t>(kBlock, count - t));
+        for (std::size_t at = 0; at < block.size(); at += kStlTriangle, ++t) {
+            float xyz[9];
+            for (std::size_t k = 0; k < 9; ++k) {
+                xyz[k] = little_float(block.data() + at + 12 + 4 * k);
+                if (!std::isfinite(xyz[k]))
+                    throw Error(name + ": triangle " + std::to_string(t + 1) + " of " + std::to_string(count) +
+                                ": a coordinate is not a finite number");
+            }
+            for (float f : xyz) m.vertices.push_back(f);
+            for (std::uint32_t k = 0; k < 3; ++k) m.triangles.push_back(static_cast<std::uint32_t>(3 * t + k));
+        }
+    }
+    return finish(std::move(m));
+}
+
+Mesh parse_stl(std::string_view bytes, const std::string& name) {
+    if (bytes.empty()) throw Error(name + ":1: empty file");
+    const std::string_view start = bytes.substr(0, kStlHeader);
+    if (!stl_is_binary(start, bytes.size())) return parse_stl_text(bytes, name);
+    std::size_t at = kStlHeader;
+    return read_stl_binary(start, bytes.size(), name, [&](std::size_t n) {
+        at += n * kStlTriangle;
+        return bytes.substr(at - n * kStlTriangle, n * kStlTriangle);
     });
-    read_off_lines(r, faces, "faces", [&](const Tokens& w) { add_off_face(r, w, m); });
-    if (r.next(words)) r.fail("more lines than the counts line announces");
-    m.colors = colour_by_height(m.vertices);
-    return m;
+}
+
+[[noreturn]] void throw_changed(const std::string& name) {
+    throw Error(name + ": read error (the file changed while it was read?)");
+}
+
+// A binary STL file read in blocks as it is parsed, not held whole; nothing for a text
+// one (then `in` is back at its start).
+std::optional<Mesh> read_stl_binary_file(std::ifstream& in, std::uint64_t size, const std::string& name) {
+    char header[kStlHeader] = {};
+    const std::size_t start_size = static_cast<std::size_t>(std::min<std::uint64_t>(size, kStlHeader));
+    if (size == 0 || !in.read(header, static_cast<std::streamsize>(start_size)) ||
+        !stl_is_binary(std::string_view(header, start_size), size)) {
+        in.clear();
+        in.seekg(0);
+        return std::nullopt;
+    }
+    std::vector<char> buffer;
+    return read_stl_binary(std::string_view(header, start_size), size, name, [&](std::size_t n) {
+        buffer.resize(n * kStlTriangle);
+        if (!in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) throw_changed(name);
+        return std::string_view(buffer.data(), buffer.size());
+    });
+}
+
+}  // namespace
+
+Format format_of(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    static const std::pair<const char*, Format> known[] = {
+        {".obj", Format::obj}, {".off", Format::off}, {".ply", Format::ply}, {".stl", Format::stl}};
+    for (const auto& [name, format] : known)
+        if (ext == name) return format;
+    throw Error(path + ": not an .obj, .off, .ply or .stl file name");
+}
+
+Mesh parse(Format format, std::string_view bytes, const std::string& name) {
+    switch (format) {
+    case Format::obj: return parse_obj(bytes, name);
+    case Format::off: return parse_off(bytes, name);
+    case Format::ply: return parse_ply(bytes, name);
+    case Format::stl: return parse_stl(bytes, name);
+    }
+    throw Error(name + ": unknown format");
 }
 
 Mesh read(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ext != ".obj" && ext != ".off") throw Error(path + ": not an .obj or .off file name");
+    const Format format = format_of(path);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) throw Error(path + ": is a directory");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Error(path + ": cannot open: " + std::strerror(errno));
-    return ext == ".obj" ? read_obj(in, path) : read_off(in, path);
+    if (!std::filesystem::is_regular_file(path, ec)) throw Error(path + ": not a regular file");
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) throw Error(path + ": cannot read: " + ec.message());
+    if (format == Format::stl)
+        if (std::optional<Mesh> m = read_stl_binary_file(in, size, path)) return std::move(*m);
+    // Not a std::string: its zero-filling would touch every page once more.
+    std::unique_ptr<char[]> bytes(new char[size]);
+    if (!in.read(bytes.get(), static_cast<std::streamsize>(size)) || in.peek() != std::char_traits<char>::eof())
+        throw_changed(path);
+    return parse(format, std::string_view(bytes.get(), size), path);
 }
 
 void fit_in_sphere(Mesh& mesh, float radius) {
     std::vector<float>& v = mesh.vertices;
-    float middle[3];
-    double farthest = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-        float low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
-        for (std::size_t i = axis; i < v.size(); i += 3) {
-            low = std::min(low, v[i]);
-            high = std::max(high, v[i]);
-        }
-        middle[axis] = low / 2 + high / 2;
+    // One pass for the bounding box, one for the farthest vertex, one to move and scale:
+    // with the axes in locals of their own, each pass is a plain stream over the array.
+    constexpr float kMax = std::numeric_limits<float>::max();
+    float low_x = kMax, low_y = kMax, low_z = kMax, high_x = -kMax, high_y = -kMax, high_z = -kMax;
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+        low_x = std::min(low_x, v[i]), high_x = std::max(high_x, v[i]);
+        low_y = std::min(low_y, v[i + 1]), high_y = std::max(high_y, v[i + 1]);
+        low_z = std::min(low_z, v[i + 2]), high_z = std::max(high_z, v[i + 2]);
     }
-    for (std::size_t i = 0; i < v.size(); i += 3) {
-        const double dx = v[i] - middle[0], dy = v[i + 1] - middle[1], dz = v[i + 2] - middle[2];
-        farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy + dz * dz));
+    const float mx = low_x / 2 + high_x / 2, my = low_y / 2 + high_y / 2, mz = low_z / 2 + high_z / 2;
+    double farthest = 0;  // squared until the end
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+        const double dx = v[i] - mx, dy = v[i + 1] - my, dz = v[i + 2] - mz;
+        farthest = std::max(farthest, dx * dx + dy * dy + dz * dz);
     }
+    farthest = std::sqrt(farthest);
     const float scale = farthest > 0 ? static_cast<float>(radius / farthest) : 1;
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = (v[i] - middle[i % 3]) * scale;
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+        v[i] = (v[i] - mx) * scale;
+        v[i + 1] = (v[i + 1] - my) * scale;
+        v[i + 2] = (v[i + 2] - mz) * scale;
+    }
 }
 
 }  // namespace meshfile

@@ -1,20 +1,35 @@
-// Reading a mesh from a Wavefront OBJ or an OFF file, for the mesh viewer example.
+// Reading a mesh from the files people have, for the tavro-view program (mesh_viewer.cpp).
 //
-// OBJ: "v x y z" (or "v x y z w", w ignored) and "v x y z r g b" for vertices, "f a b c ..."
-// for faces with 1-based vertex numbers, negative ones counting back from the last
-// vertex, and "/texture/normal" parts ignored. Texture coordinates, normals, groups,
-// objects, smoothing groups, materials, lines and points are passed over.
-// OFF: an optional "OFF" line, the counts "vertices faces edges", one "x y z" line per
-// vertex, one "n i1 ... in" line per face with 0-based vertex numbers (a face colour
-// after the numbers is passed over).
-// In both, "#" starts a comment. Polygons are split into triangles as fans from their
-// first corner. A file whose vertices are not all coloured is coloured by height.
+// OBJ: "v x y z" (or "v x y z w", w ignored) and "v x y z r g b" (0 to 1) for vertices, "f a b c ..."
+//   for faces with 1-based vertex numbers, negative ones counting back from the last
+//   vertex, and "/texture/normal" parts ignored. Texture coordinates, normals, groups,
+//   objects, smoothing groups, materials, lines and points are passed over.
+// OFF and its relatives: an optional header word ("OFF", "COFF", "NOFF", "CNOFF", "STOFF",
+//   "STCNOFF" and so on), the counts "vertices faces edges", one line per vertex, one
+//   "n i1 ... in" line per face with 0-based vertex numbers (a face colour after the
+//   numbers is passed over). A vertex line is "x y z", then "nx ny nz" with N, a colour
+//   "r g b" or "r g b a" with C, "s t" with ST. A colour written in whole numbers is from
+//   0 to 255, one written with a decimal point or exponent from 0 to 1; alpha is ignored.
+// PLY: ASCII, binary_little_endian or binary_big_endian, any property types. The
+//   "vertex" element's x, y, z and, when present, red, green, blue (whole-number types
+//   from 0 to 255, 0 to 65535 for ushort; float types from 0 to 1); the "face" element's
+//   "vertex_indices" (or "vertex_index") list. Other elements and properties are passed
+//   over. A file without faces is a point cloud.
+// STL: ASCII ("solid" ... "endsolid") or binary (80-byte header, triangle count, 50 bytes
+//   per triangle). A file is binary when its size is exactly what its triangle count
+//   needs, even if its header begins with "solid" as some writers make it.
+//
+// In the text formats "#" starts a comment (OBJ, OFF) and a line is one record (PLY).
+// Polygons are split into triangles as fans from their first corner. A file whose
+// vertices are not all coloured is coloured by height.
+// More records than the counts announce (OFF, PLY, binary STL) load what was announced
+// and leave a warning; fewer are an error.
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace meshfile {
@@ -22,24 +37,32 @@ namespace meshfile {
 struct Mesh {
     std::vector<float> vertices;           // x, y, z per vertex
     std::vector<float> colors;             // r, g, b per vertex, from 0 to 1
-    std::vector<std::uint32_t> triangles;  // three vertex numbers (from 0) per triangle
+    std::vector<std::uint32_t> triangles;  // three vertex numbers (from 0) per triangle;
+                                           // none for a point cloud
+    std::string warning;                   // one line, like an error's, or empty
 };
 
-// What is wrong with a file, as one line: "FILE:LINE: what is wrong", or "FILE: what is
-// wrong" when the file cannot be read at all.
+// What is wrong with a file, as one line: "FILE:LINE: what is wrong" in text, "FILE: what
+// is wrong" in binary data or when the file cannot be read at all.
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads the file at `path`, an OBJ file if its name ends in ".obj", an OFF file if it
-// ends in ".off" (either case). Throws Error for a file that is missing, unreadable or
-// malformed; a mesh is only ever returned whole.
+enum class Format { obj, off, ply, stl };
+
+// The format that the file name's extension (".obj", ".off", ".ply" or ".stl", any case)
+// names; throws Error for any other name.
+Format format_of(const std::string& path);
+
+// Reads the file at `path` in the format its name names. Throws Error for a file that is
+// missing, unreadable or malformed; a mesh is only ever returned whole. Holds at most the
+// file's bytes plus the mesh they describe: counts that the file's size cannot hold are
+// an error before anything is allocated for them.
 Mesh read(const std::string& path);
 
-// The same for text already open; `name` is the file name used in error messages.
-Mesh read_obj(std::istream& in, const std::string& name);
-Mesh read_off(std::istream& in, const std::string& name);
+// The same for bytes already in memory; `name` is the file name used in messages.
+Mesh parse(Format format, std::string_view bytes, const std::string& name);
 
 // Moves and scales the mesh so that the middle of its bounding box is at the origin and
 // its farthest vertex at `radius` from it.

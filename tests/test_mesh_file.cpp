@@ -1,10 +1,15 @@
-// The mesh viewer example's file reader: the shipped samples and small good files read
-// whole; broken files give one line naming the file, the line and what is wrong, both
-// from the reader and from the real mesh_viewer program (status 2, nothing shown).
+// The mesh viewer's file reader (OBJ, OFF and relatives, PLY, STL): the shipped samples
+// and small good files of every format read whole, with their own colours or coloured by
+// height; files with more than they announce load with one warning; broken files give
+// one line naming the file, the place and what is wrong, both from the reader and from
+// the real tavro-view program (status 2, nothing shown).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,6 +48,55 @@ std::string first_line_starting(const fs::path& path, const std::string& start) 
     return {};
 }
 
+// ---- binary files -------------------------------------------------------------------------
+
+// Appends `v` in the byte order asked for.
+template <class T>
+void put(std::string& out, T v, bool big_endian = false) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &v, sizeof(T));
+    if (big_endian) std::reverse(bytes, bytes + sizeof(T));
+    out.append(bytes, sizeof(T));
+}
+
+// A PLY file: "ply", the format line, the header lines given, "end_header", then `data`.
+std::string ply(const std::string& format, const std::string& header, const std::string& data) {
+    return "ply\nformat " + format + " 1.0\ncomment made by hand\n" + header + "end_header\n" + data;
+}
+
+const std::string kXyz = "property float x\nproperty float y\nproperty float z\n";
+const std::string kRgb = "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+const std::string kFaces = "property list uchar int vertex_indices\n";
+const std::string kPlyTriangleHeader = "element vertex 3\n" + kXyz + "element face 1\n" + kFaces;
+const std::string kPlyTriangleText = "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+
+// The triangle (0,0,0) (1,0,0) (0,1,0) in binary: float x y z, then the face with a uchar
+// count and int vertex numbers; `last` replaces the last vertex number.
+std::string ply_triangle_data(bool big_endian, std::int32_t last = 2, float y = 0) {
+    std::string out;
+    for (float v : {0.f, y, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) put(out, v, big_endian);
+    put<std::uint8_t>(out, 3);
+    for (std::int32_t i : {0, 1, last}) put(out, i, big_endian);
+    return out;
+}
+
+// A binary STL file of `count` copies of the triangle, announcing `announced` of them.
+std::string stl_binary(const std::string& header, std::uint32_t announced, std::uint32_t count,
+                       float y = 0) {
+    std::string out = header;
+    out.resize(80, ' ');
+    put(out, announced);
+    for (std::uint32_t t = 0; t < count; ++t) {
+        for (float v : {0.f, 0.f, 1.f, 0.f, y, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) put(out, v);
+        put<std::uint16_t>(out, 0);
+    }
+    return out;
+}
+
+const std::string kStlFacet =
+    "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n"
+    "      vertex 0 1 0\n    endloop\n  endfacet\n";
+
 // ---- the shipped samples ---------------------------------------------------------------
 
 TEST(MeshFileSamples, TorusObjHasItsOwnColours) {
@@ -78,7 +132,11 @@ struct GoodCase {
     std::string content;
     std::vector<float> vertices;
     Indices triangles;
+    std::vector<float> colors = {};  // the file's own; none: coloured by height
 };
+
+const std::vector<float> kTriangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+const std::vector<float> kRedGreenBlue = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 const std::string kTriangleXyz = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
 
@@ -89,6 +147,7 @@ const GoodCase kGoodCases[] = {
     {"ObjNegativeAndSlashedCorners", "n.obj", kTriangleXyz + "vt 0 0\nvn 0 0 1\nf -3/1/1 -2//1 -1/1\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
     {"ObjWeightIgnored", "w.obj", "v 1 2 3 0.5\n", {1, 2, 3}, {}},
+    {"ObjPlusSigns", "w.obj", "v +1 2e+0 .5\n", {1, 2, 0.5f}, {}},
     {"ObjPassedOverStatements", "s.obj",
      "mtllib a.mtl\no thing\ng part\ns 1\nusemtl red\n" + kTriangleXyz + "l 1 2\np 3\nf 3 2 1\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {2, 1, 0}},
@@ -103,6 +162,54 @@ const GoodCase kGoodCases[] = {
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
     {"OffQuadIsTwoTriangles", "q.off", "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n",
      {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 3}},
+    {"CoffWholeColoursWithAlpha", "c.off",
+     "COFF\n3 1 0\n0 0 0 255 0 0 255\n1 0 0 0 255 0 255\n0 1 0 0 0 255 128\n3 0 1 2\n", kTriangle, {0, 1, 2},
+     kRedGreenBlue},
+    {"CoffDecimalColours", "c.off", "COFF\n3 1 0\n0 0 0 1.0 0 0\n1 0 0 0 0.5 0\n0 1 0 0 0 1\n3 0 1 2\n",
+     kTriangle, {0, 1, 2}, {1, 0, 0, 0, 0.5f, 0, 0, 0, 1}},
+    {"CoffWholeZerosAndOnesAreFromZeroToOne", "c.off", "COFF\n3 1 0\n0 0 0 1 0 0\n1 0 0 0 1 0\n0 1 0 0 0 1\n3 0 1 2\n",
+     kTriangle, {0, 1, 2}, kRedGreenBlue},
+    {"CnoffNormalsThenColours", "n.off",
+     "CNOFF\n3 1 0\n0 0 0 0 0 1 255 0 0\n1 0 0 0 0 1 0 255 0\n0 1 0 0 0 1 0 0 255\n3 0 1 2\n", kTriangle, {0, 1, 2},
+     kRedGreenBlue},
+    {"StoffTextureIsPassedOver", "t.off", "STOFF\n3 1 0\n0 0 0 0 0\n1 0 0 1 0\n0 1 0 0 1\n3 0 1 2\n", kTriangle,
+     {0, 1, 2}},
+    {"PlyAsciiColoured", "c.ply",
+     ply("ascii", "element vertex 3\n" + kXyz + kRgb + "element face 1\n" + kFaces,
+         "0 0 0 255 0 0\n1 0 0 0 255 0\n0 1 0 0 0 255\n3 0 1 2\n"),
+     kTriangle, {0, 1, 2}, kRedGreenBlue},
+    {"PlyAsciiPointsOnlyWithOtherProperties", "p.ply",
+     ply("ascii", "element vertex 2\nproperty double confidence\n" + kXyz + "property float nx\n",
+         "0.5 1 2 3 0\n1 4 5 6 1\n"),
+     {1, 2, 3, 4, 5, 6}, {}},
+    {"PlyAsciiPolygonAndOtherElements", "q.ply",
+     ply("ascii",
+         "element vertex 4\n" + kXyz + "element face 1\nproperty uchar flags\nproperty list uint8 uint vertex_index\n" +
+             "element edge 1\nproperty int vertex1\nproperty int vertex2\n",
+         "0 0 0\n1 0 0\n1 1 0\n0 1 0\n7 4 0 1 2 3\n0 1\n"),
+     {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 3}},
+    {"PlyBinaryLittleEndian", "l.ply", ply("binary_little_endian", kPlyTriangleHeader, ply_triangle_data(false)),
+     kTriangle, {0, 1, 2}},
+    {"PlyBinaryBigEndian", "b.ply", ply("binary_big_endian", kPlyTriangleHeader, ply_triangle_data(true)),
+     kTriangle, {0, 1, 2}},
+    {"PlyBinaryBigEndianOtherTypes", "o.ply",
+     ply("binary_big_endian",
+         "element vertex 2\nproperty double x\nproperty int16 y\nproperty int8 z\nproperty ushort red\n"
+         "property float green\nproperty uint blue\n",
+         [] {
+             std::string d;
+             put(d, 1.5, true), put<std::int16_t>(d, -2, true), put<std::int8_t>(d, 3);
+             put<std::uint16_t>(d, 65535, true), put(d, 0.5f, true), put<std::uint32_t>(d, 0, true);
+             put(d, 0.0, true), put<std::int16_t>(d, 0, true), put<std::int8_t>(d, 0);
+             put<std::uint16_t>(d, 0, true), put(d, 0.f, true), put<std::uint32_t>(d, 255, true);
+             return d;
+         }()),
+     {1.5f, -2, 3, 0, 0, 0}, {}, {1, 0.5f, 0, 0, 0, 1}},
+    {"StlAsciiTwoSolids", "a.stl", "solid one\n" + kStlFacet + "endsolid one\nsolid two\n" + kStlFacet + "endsolid\n",
+     {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 3, 4, 5}},
+    {"StlBinary", "b.stl", stl_binary("made by hand", 1, 1), kTriangle, {0, 1, 2}},
+    {"StlBinaryWhoseHeaderSaysSolid", "s.stl", stl_binary("solid but binary", 2, 2),
+     {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 3, 4, 5}},
 };
 
 // Test names show the row's name, not the bytes of the row.
@@ -116,6 +223,10 @@ TEST_P(MeshFileGood, ReadsWhole) {
     EXPECT_EQ(m.vertices, c.vertices);
     EXPECT_EQ(m.triangles, c.triangles);
     EXPECT_EQ(m.colors.size(), m.vertices.size());
+    if (!c.colors.empty()) {
+        EXPECT_EQ(m.colors, c.colors);
+    }
+    EXPECT_EQ(m.warning, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileGood, ::testing::ValuesIn(kGoodCases), tavro_test::ParamName{});
@@ -133,6 +244,11 @@ TEST(MeshFileColours, OneUncolouredVertexColoursAllByHeight) {
 TEST(MeshFileColours, FlatMeshIsAllGreen) {
     const meshfile::Mesh m = read_text("f.obj", "v 0 5 0\nv 1 5 0\n");
     EXPECT_EQ(m.colors, (std::vector<float>{0, 1, 0, 0, 1, 0}));
+}
+
+TEST(MeshFileColours, HeightOverTheWholeFloatRange) {
+    const meshfile::Mesh m = read_text("f.obj", "v 0 -3e38 0\nv 0 0 0\nv 0 3e38 0\n");
+    EXPECT_EQ(m.colors, (std::vector<float>{0, 0, 1, 0, 1, 0, 1, 0, 0}));
 }
 
 TEST(MeshFileFit, CentresAndScalesToTheRadius) {
@@ -163,10 +279,12 @@ const std::string kBinary = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s;
 const BrokenCase kBrokenCases[] = {
     {"ObjBadNumber", "b.obj", "v 0 0 0\nv 1 x 0\n", ":2: bad number 'x'"},
     {"ObjNumberWithTail", "b.obj", "v 0 0 0\n\nv 1 2.5q 0\n", ":3: bad number '2.5q'"},
+    {"ObjTwoSigns", "b.obj", "v 0 +-1 0\n", ":1: bad number '+-1'"},
     {"ObjNotFinite", "b.obj", "v 0 nan 0\n", ":1: bad number 'nan'"},
     {"ObjTooLarge", "b.obj", "v 0 1e99 0\n", ":1: bad number '1e99'"},
     {"ObjMissingCoordinate", "m.obj", "v 1 2\n", ":1: a vertex needs x y z, optionally followed by r g b (found 2 numbers)"},
     {"ObjHalfAColour", "m.obj", "v 1 2 3 1\nv 1 2 3 1 0\n", ":2: a vertex needs x y z, optionally followed by r g b (found 5 numbers)"},
+    {"ObjColourOutOfRange", "m.obj", "v 1 2 3 0 0.5 1\nv 1 2 3 0 255 0\n", ":2: bad colour value '255' (colours are from 0 to 1)"},
     {"ObjIndexPastLastVertex", "i.obj", kTriangleXyz + "f 1 2 4\n", ":4: vertex number 4 out of range (3 vertices so far)"},
     {"ObjIndexZero", "i.obj", kTriangleXyz + "f 0 1 2\n", ":4: vertex number 0 out of range (3 vertices so far)"},
     {"ObjNegativeIndexTooFar", "i.obj", kTriangleXyz + "f -1 -2 -4\n", ":4: vertex number -4 out of range (3 vertices so far)"},
@@ -191,13 +309,85 @@ const BrokenCase kBrokenCases[] = {
     {"OffShortCountsLine", "c.off", "OFF\n3 1\n", ":2: expected the counts line: vertices faces edges"},
     {"OffNegativeCount", "c.off", "OFF\n-3 1 0\n", ":2: bad count -3"},
     {"OffNoVertices", "c.off", "OFF\n0 0 0\n", ":2: no vertices in the file"},
-    {"OffExtraLines", "x.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n3 0 1 2\n", ":7: more lines than the counts line announces"},
-    {"OffColouredVariant", "v.off", "COFF\n3 1 0\n", ":1: only plain OFF files are read, not COFF"},
+    {"OffFourDimensions", "v.off", "4OFF\n3 1 0\n", ":1: OFF files of other than 3 dimensions are not read (4OFF)"},
+    {"OffUnknownHeader", "v.off", "XOFF\n3 1 0\n", ":1: unknown header 'XOFF'"},
+    {"OffBinary", "v.off", "OFF BINARY\n", ":1: binary OFF files are not read"},
+    {"CoffVertexWithoutColour", "c.off", "COFF\n1 0 0\n0 0 0\n", ":3: a vertex needs 6 or 7 numbers: x y z r g b [a]"},
+    {"CoffWholeColourOver255", "c.off", "COFF\n2 0 0\n0 0 0 255 0 0\n0 0 0 0 256 0\n",
+     ":4: colour value over 1 (or over 255 in whole numbers)"},
+    {"CoffDecimalColourOver1", "c.off", "COFF\n2 0 0\n0 0 0 1.5 0 0\n0 0 0 0 1 0\n",
+     ":3: colour value over 1 (or over 255 in whole numbers)"},
+    {"CoffNegativeColour", "c.off", "COFF\n1 0 0\n0 0 0 0 -1 0\n", ":3: bad colour value '-1'"},
     {"OffEmpty", "e.off", "", ":1: empty file"},
     {"OffBinaryGarbage", "g.off", kBinary, ":1: not a text file (byte 0x89)"},
     {"MissingFile", "absent.obj", "", ": cannot open: No such file or directory", Make::nothing},
     {"Folder", "folder.off", "", ": is a directory", Make::folder},
-    {"UnknownFileType", "mesh.stl", "solid x\n", ": not an .obj or .off file name"},
+    {"UnknownFileType", "mesh.3ds", "solid x\n", ": not an .obj, .off, .ply or .stl file name"},
+    {"PlyNotPly", "n.ply", "solid x\n", ":1: not a PLY file (it must begin with 'ply')"},
+    {"PlyEmpty", "e.ply", "", ":1: empty file"},
+    {"PlyHeaderCutShort", "h.ply", "ply\nformat ascii 1.0\nelement vertex 3\n", ":3: the file ends before 'end_header'"},
+    {"PlyNoFormat", "h.ply", "ply\n" + kPlyTriangleHeader + "end_header\n", ":8: no 'format' line in the header"},
+    {"PlyUnknownFormat", "h.ply", ply("binary_middle_endian", "", ""), ":2: unknown format 'binary_middle_endian'"},
+    {"PlyUnknownType", "h.ply", ply("ascii", "element vertex 1\nproperty quad x\n", ""),
+     ":5: unknown property type 'quad'"},
+    {"PlyPropertyBeforeElement", "h.ply", ply("ascii", kXyz, ""), ":4: a property before any element"},
+    {"PlyUnknownHeaderLine", "h.ply", ply("ascii", "elephant 1\n", ""), ":4: unknown header line 'elephant'"},
+    {"PlyNoVertexElement", "h.ply", ply("ascii", "element point 1\n" + kXyz, "0 0 0\n"),
+     ":8: no vertex element in the header"},
+    {"PlyNoZ", "h.ply", ply("ascii", "element vertex 1\nproperty float x\nproperty float y\n", "0 0\n"),
+     ":7: the vertex element has no x, y and z"},
+    {"PlyDecimalVertexNumbers", "h.ply",
+     ply("ascii", "element vertex 3\n" + kXyz + "element face 1\nproperty list uchar float vertex_indices\n",
+         kPlyTriangleText),
+     ":10: the face element's vertex numbers must be of a whole-number type"},
+    {"PlyCountTooLarge", "h.ply", ply("ascii", "element vertex 99999999999\n" + kXyz, ""), ":4: bad count 99999999999"},
+    {"PlyAsciiCutShort", "c.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0 0\n"),
+     ":12: the file ends after 2 of 3 vertices"},
+    {"PlyAsciiBadNumber", "b.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 nan 0\n0 1 0\n3 0 1 2\n"),
+     ":12: bad number 'nan'"},
+    {"PlyAsciiValueOutsideItsType", "b.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0 0\n0 1 0\n300 0 1 2\n"),
+     ":14: value 300 out of range for its type"},
+    {"PlyAsciiFewerValues", "b.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0\n0 1 0\n3 0 1 2\n"),
+     ":12: fewer values on the line than its element has"},
+    {"PlyAsciiMoreValues", "b.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0 0\n0 1 0\n3 0 1 2 9\n"),
+     ":14: more values on the line than its element has"},
+    {"PlyAsciiIndexOutOfRange", "i.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n"),
+     ":14: vertex number 3 out of range (3 vertices)"},
+    {"PlyFaceOfTwo", "i.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0 0\n0 1 0\n2 0 1\n"),
+     ":14: a face needs at least 3 vertices"},
+    {"PlyColourOutOfRange", "c.ply",
+     ply("ascii", "element vertex 1\n" + kXyz + "property float red\nproperty float green\nproperty float blue\n",
+         "0 0 0 0 2 0\n"),
+     ":12: colour value out of range"},
+    {"PlyBinaryCutShort", "c.ply",
+     ply("binary_little_endian", kPlyTriangleHeader, ply_triangle_data(false).substr(0, 40)),
+     ": the file ends after 0 of 1 faces"},
+    {"PlyBinaryHugeCount", "c.ply",
+     ply("binary_little_endian", "element vertex 4294967295\n" + kXyz, std::string(1000, '\0')),
+     ": the file ends after 83 of 4294967295 vertices"},
+    {"PlyBinaryIndexOutOfRange", "i.ply", ply("binary_big_endian", kPlyTriangleHeader, ply_triangle_data(true, -1)),
+     ": face 1 of 1: vertex number -1 out of range (3 vertices)"},
+    {"PlyBinaryNaN", "n.ply",
+     ply("binary_little_endian", kPlyTriangleHeader, ply_triangle_data(false, 2, std::nanf(""))),
+     ": vertex 1 of 3: a coordinate is not a finite number"},
+    {"PlyGarbageInTheHeader", "g.ply", "ply\n" + kElfStart, ":2: not a text file (byte 0x7f)"},
+    {"StlEmpty", "e.stl", "", ":1: empty file"},
+    {"StlNotAMesh", "n.stl", "hello\n", ": not an STL file (no 'solid' line, and too short for a binary header)"},
+    {"StlTextCutShort", "c.stl", "solid x\n" + kStlFacet.substr(0, 60), ":5: the file ends before 'vertex'"},
+    {"StlTextNoEnd", "c.stl", "solid x\n" + kStlFacet, ":8: the file ends before 'endsolid'"},
+    {"StlTextWrongKeyword", "w.stl", "solid x\n  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n    endloop\n",
+     ":5: expected 'vertex', found 'endloop'"},
+    {"StlTextBadNumber", "b.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 zero\n",
+     ":4: bad number 'zero'"},
+    {"StlTextVertexOfTwoNumbers", "b.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0\n",
+     ":4: a vertex needs 3 numbers: x y z"},
+    {"StlTextNoTriangles", "b.stl", "solid x\nendsolid x\n", ":2: no triangles in the file"},
+    {"StlBinaryCutShort", "c.stl", stl_binary("made by hand", 3, 1), ": the file ends after 1 of 3 triangles"},
+    {"StlBinaryHugeCountUnderSolid", "h.stl", stl_binary("solid", 1u << 31, 18) + "xy",
+     ": the file ends after 18 of 2147483648 triangles"},
+    {"StlBinaryNaN", "n.stl", stl_binary("made by hand", 1, 1, std::nanf("")),
+     ": triangle 1 of 1: a coordinate is not a finite number"},
+    {"StlBinaryNoTriangles", "n.stl", stl_binary("made by hand", 0, 0), ": no triangles in the file"},
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
@@ -229,16 +419,76 @@ TEST_P(MeshFileBroken, ViewerPrintsOneLineAndExitsWithStatus2) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, path});
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.err, "mesh_viewer: " + path + GetParam().message + "\n");
+    EXPECT_EQ(r.err, "tavro-view: " + path + GetParam().message + "\n");
     EXPECT_EQ(r.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileBroken, ::testing::ValuesIn(kBrokenCases), tavro_test::ParamName{});
 
+// ---- more than announced -----------------------------------------------------------------
+
+struct MoreCase {
+    std::string name;
+    std::string file;
+    std::string content;
+    std::size_t vertices;   // read
+    std::string warning;    // what follows the file name
+};
+
+const MoreCase kMoreCases[] = {
+    {"OffLines", "x.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n3 0 1 2\n", 3,
+     ":7: more lines than the file announces; they are passed over"},
+    {"PlyAsciiLines", "x.ply", ply("ascii", kPlyTriangleHeader, kPlyTriangleText + "3 2 1 0\n"), 3,
+     ":15: more lines than the file announces; they are passed over"},
+    {"PlyBinaryBytes", "x.ply", ply("binary_little_endian", kPlyTriangleHeader, ply_triangle_data(false) + "abc"), 3,
+     ": 3 bytes more than the file announces; they are passed over"},
+    {"StlBinaryBytes", "x.stl", stl_binary("made by hand", 1, 2), 3,
+     ": 50 bytes more than the file announces; they are passed over"},
+};
+
+void PrintTo(const MoreCase& c, std::ostream* os) { *os << c.name; }
+
+class MeshFileMore : public ::testing::TestWithParam<MoreCase> {};
+
+TEST_P(MeshFileMore, ReadsWhatWasAnnouncedWithAWarning) {
+    const MoreCase& c = GetParam();
+    const std::string path = write_file(c.file, c.content).string();
+    const meshfile::Mesh m = meshfile::read(path);
+    EXPECT_EQ(m.vertices.size(), 3 * c.vertices);
+    EXPECT_EQ(m.triangles, (Indices{0, 1, 2}));
+    EXPECT_EQ(m.warning, path + c.warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MeshFileMore, ::testing::ValuesIn(kMoreCases), tavro_test::ParamName{});
+
+// The program shows such a file (it is still running when stopped) after one line.
+TEST(MeshViewerWarning, ShowsTheFileAfterOneWarningLine) {
+    const std::string path = write_file("x.stl", stl_binary("made by hand", 1, 2)).string();
+    const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, path}, {}, 3);
+    EXPECT_EQ(r.err, "tavro-view: warning: " + path + ": 50 bytes more than the file announces; they are passed over\n");
+    EXPECT_EQ(r.exit_status, -1);  // ended by the test, not by itself
+}
+
+// ---- the program's own arguments ----------------------------------------------------------
+
 TEST(MeshViewerUsage, NoFileNameGivesUsageAndStatus2) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER});
     EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.err, "usage: mesh_viewer FILE.obj | FILE.off\n");
+    EXPECT_EQ(r.err, "usage: tavro-view FILE | --help | --version\n");
+}
+
+TEST(MeshViewerUsage, HelpNamesFormatsKeysAndMouse) {
+    const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, "--help"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w "})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST(MeshViewerUsage, VersionIsTheProjectVersion) {
+    const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, "--version"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "tavro-view " TAVRO_VERSION_TEXT "\n");
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 # into a prefix of its own, then build tests/consumer through find_package(tavro X.Y)
 # and the same program with a plain compiler command through pkg-config (the static
 # install both with and without --static), run each on a virtual display (it opens a
-# window, saves a picture, draws a frame and must exit with status 0), and build every
-# example against the installed copy. The version that the header gives must be the one
-# that the CMake package and tavro.pc give, and find_package must refuse another series.
+# window, saves a picture, draws a frame and must exit with status 0), build every
+# example against the installed copy, and run the installed tavro-view: --version, and a
+# mesh file on the display (a picture with more than the background, closed as a window
+# manager closes it, status 0). The version that the header gives must be the one that
+# the CMake package, tavro.pc and tavro-view give, and find_package must refuse another
+# series.
 # Usage: scripts/stages/40-package.sh [BUILD-FOLDER]   (default build/package)
 set -euo pipefail
 build=$(realpath -m "${1:-build/package}")
@@ -26,11 +29,12 @@ run_on_display() {
     scripts/with-xvfb.sh "$@"
 }
 
-# install KIND SHARED-LIBS: builds the library alone and installs it to $build/KIND/prefix.
+# install KIND SHARED-LIBS: builds the library with its programs (tavro-view) and installs
+# it to $build/KIND/prefix.
 install_library() {
     local dir=$build/$1
     cmake -S . -B "$dir/library" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS="$2" \
-      -DTAVRO_BUILD_TESTS=OFF -DTAVRO_BUILD_DEMO=OFF -DTAVRO_BUILD_EXAMPLES=OFF \
+      -DTAVRO_BUILD_TESTS=OFF -DTAVRO_BUILD_DEMO=OFF -DTAVRO_BUILD_EXAMPLES=ON \
       -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
     cmake --build "$dir/library" -j"$(nproc)"
     rm -rf "$dir/prefix"
@@ -98,6 +102,28 @@ run_consumer() {
     [ -s "$picture" ] || { echo "$1 saved no picture" >&2; exit 1; }
 }
 
+
+# The installed tavro-view of KIND, from its own copy: no LD_LIBRARY_PATH, whatever the
+# library's kind.
+check_viewer() {
+    local kind=$1 viewer=$build/$1/prefix/bin/tavro-view
+    local version expected
+    # On the display: the canvas starts SDL's video before main, and with no display at
+    # all SDL 1.2 would write its text driver's output around the version.
+    version=$(scripts/with-xvfb.sh "$viewer" --version)
+    expected="tavro-view $version"
+    [ "$version" = "$expected" ] || { echo "$viewer --version: '$version', expected '$expected'" >&2; exit 1; }
+    echo "--- running $viewer examples/data/torus.obj"
+    local shots=$build/$kind/viewer-shots
+    scripts/with-xvfb.sh scripts/tour.sh --start-only "$build/xclose" "$shots" "$viewer" examples/data/torus.obj
+    local colours
+    colours=$(convert "$shots"/*.png -format '%k' info:)
+    [ "$colours" -gt 2 ] || { echo "$viewer showed $colours colours only" >&2; exit 1; }
+}
+
+# The window manager's close request, for the viewer's window.
+c++ -std=c++17 -O2 -o "$build/xclose" tests/tools/xclose.cpp -lX11
+
 for kind in static shared; do
     echo "=== $kind library"
     shared=OFF
@@ -117,7 +143,8 @@ for kind in static shared; do
         LD_LIBRARY_PATH="$libdir" check_linkage "$kind" "$program"
         LD_LIBRARY_PATH="$libdir" run_consumer "$program"
     done
+    check_viewer "$kind"
 done
 echo "installed static and shared copies of tavro $version: find_package took its series and refused others;"
 echo "consumers built through CMake and pkg-config (plain, and --static for the static copy) ran and saved pictures;"
-echo "examples built"
+echo "examples built, tavro-view ran"

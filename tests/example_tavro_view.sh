@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# tavro-view as a person sees it, on the virtual display: a file's own colours reach the
+# screen, for a PLY point cloud (ASCII, red points) and a PLY polygon (binary, big-endian,
+# a blue quadrilateral); nothing of another colour is drawn, and the window manager's
+# close request ends the program with status 0.
+# Usage: example_tavro_view.sh TAVRO_VIEW XCLOSE_PROGRAM PICTURE_FOLDER
+set -euo pipefail
+program=$1 xclose=$2 pictures=$3
+here=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$pictures"
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# A 20 x 20 grid of red points in the plane z = 0.
+points=$pictures/points.ply
+{
+    printf 'ply\nformat ascii 1.0\nelement vertex 400\n'
+    printf 'property float x\nproperty float y\nproperty float z\n'
+    printf 'property uchar red\nproperty uchar green\nproperty uchar blue\nend_header\n'
+    for y in $(seq 0 19); do
+        for x in $(seq 0 19); do printf '%d %d 0 255 0 0\n' "$x" "$y"; done
+    done
+} >"$points"
+
+# A unit square, big-endian floats and int vertex numbers, every corner blue.
+quad=$pictures/quad.ply
+{
+    printf 'ply\nformat binary_big_endian 1.0\nelement vertex 4\n'
+    printf 'property float x\nproperty float y\nproperty float z\n'
+    printf 'property uchar red\nproperty uchar green\nproperty uchar blue\n'
+    printf 'element face 1\nproperty list uchar int vertex_indices\nend_header\n'
+    one='\x3f\x80\x00\x00' zero='\x00\x00\x00\x00' blue='\x00\x00\xff'
+    printf "$zero$zero$zero$blue$one$zero$zero$blue$one$one$zero$blue$zero$one$zero$blue"
+    printf '\x04\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00\x03'
+} >"$quad"
+
+# Pixels of the screenshot: "strong" (the wanted channel over 100, the other two under
+# 60) and "other" (any other channel over 100).
+count_pixels() {
+    local shot=$1 channel=$2
+    convert "$shot" -depth 8 txt:- | awk -v c="$channel" -F'[(),]+' '
+        NR > 1 { v[1] = $3; v[2] = $4; v[3] = $5
+                 others = 0; for (k = 1; k <= 3; ++k) if (k != c && v[k] > 100) others = 1
+                 if (v[c] > 100 && !others && v[1 + (c % 3)] < 60 && v[1 + ((c + 1) % 3)] < 60) strong++
+                 else if (others) other++ }
+        END { printf "%d %d\n", strong, other }'
+}
+
+# check FILE CHANNEL NAME: shows FILE, closes it, and checks the picture.
+check() {
+    local file=$1 channel=$2 name=$3 out=$pictures/tavro-view-$3
+    "$here/scripts/tour.sh" --start-only "$xclose" "$out" "$program" "$file" >"$out.log" 2>&1 ||
+        fail "$name: $(tail -n 3 "$out.log")"
+    local strong other
+    read -r strong other < <(count_pixels "$out/01-start.png" "$channel")
+    [ "$strong" -ge 200 ] || fail "$name: only $strong pixels of the file's colour"
+    [ "$other" -eq 0 ] || fail "$name: $other pixels of another colour"
+    echo "$name: $strong pixels of the file's own colour, none of another; closed with status 0"
+}
+
+check "$points" 1 points
+check "$quad" 3 quad
