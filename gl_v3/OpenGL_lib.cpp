@@ -161,12 +161,15 @@ GLcanvas& GLcanvas::wait_event(event& ev) {
         }
         switch (se.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
+        case SDL_KEYUP: {
+            // A key without a symbol (0) is passed over and leaves the record untouched.
+            const auto symbol = static_cast<std::int32_t>(se.key.keysym.sym);
+            if (symbol == 0) break;
             ev.type = ev_key;
-            ev.keycode = static_cast<std::int32_t>(se.key.keysym.sym);
-            if (se.type == SDL_KEYUP) ev.keycode = -ev.keycode;
-            got = ev.keycode != 0;
+            ev.keycode = se.type == SDL_KEYUP ? -symbol : symbol;
+            got = true;
             break;
+        }
         case SDL_MOUSEMOTION:
             ev.type = ev_mouse;
             ev.pos_x = se.motion.x;
