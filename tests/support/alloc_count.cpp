@@ -5,7 +5,7 @@
 
 namespace {
 
-std::size_t allocation_count = 0;  // only the main thread allocates through operator new
+thread_local std::size_t allocation_count = 0;
 
 void* counted_allocation(std::size_t size) {
     ++allocation_count;
@@ -15,11 +15,11 @@ void* counted_allocation(std::size_t size) {
 
 }  // namespace
 
-namespace tavro_bench {
+namespace tavro_test {
 
 std::size_t allocations() { return allocation_count; }
 
-}  // namespace tavro_bench
+}  // namespace tavro_test
 
 void* operator new(std::size_t size) { return counted_allocation(size); }
 void* operator new[](std::size_t size) { return counted_allocation(size); }
