@@ -2,7 +2,8 @@
 # Builds and runs the whole test suite: installs what is missing, then runs every stage
 # in scripts/stages/ in the order of their names. Each stage builds into its own folder
 # under build/ and stops the run on its first failure.
-# Usage: scripts/test.sh [STAGE-NAME-PATTERN]   (for example: scripts/test.sh unit)
+# Usage: scripts/test.sh [STAGE-NAME-PATTERN]   (for example: scripts/test.sh unit; a
+# pattern that matches no stage is an error)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
