@@ -16,6 +16,7 @@
 namespace tavro_bench {
 
 using tavro::glout;
+using tavro_test::allocations;
 
 namespace {
 

@@ -157,17 +157,19 @@ void GLcanvas::apply_mode_switches() {
 namespace {
 
 // Fills `ev` from one SDL event; true if the event is a record of the stream. Key events
-// with symbol 0 and every kind that the stream does not report are passed over (a key
-// with symbol 0 leaves `type` written). SDL_QUIT is not a record: the caller ends the
-// stream on it.
+// with symbol 0 and every kind that the stream does not report are passed over and leave
+// `ev` untouched. SDL_QUIT is not a record: the caller ends the stream on it.
 bool fill_record(const SDL_Event& se, event& ev) {
     switch (se.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
+    case SDL_KEYUP: {
+        // A key without a symbol (0) is passed over and leaves the record untouched.
+        const auto symbol = static_cast<std::int32_t>(se.key.keysym.sym);
+        if (symbol == 0) return false;
         ev.type = ev_key;
-        ev.keycode = static_cast<std::int32_t>(se.key.keysym.sym);
-        if (se.type == SDL_KEYUP) ev.keycode = -ev.keycode;
-        return ev.keycode != 0;
+        ev.keycode = se.type == SDL_KEYUP ? -symbol : symbol;
+        return true;
+    }
     case SDL_MOUSEMOTION:
         ev.type = ev_mouse;
         ev.pos_x = se.motion.x;

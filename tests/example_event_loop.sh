@@ -17,7 +17,16 @@ source "$(dirname "$0")/e2e/start_window.sh"
 start_window "$program"
 
 shot() { timeout 20 import -window "$window" "$pictures/event_loop-$1.png"; }
-same() { compare -metric AE "$pictures/event_loop-$1.png" "$pictures/event_loop-$2.png" null: 2>/dev/null; }
+# same A B: succeeds when the two pictures are alike, fails when they differ; an error of
+# ImageMagick itself (a missing or broken picture) fails the test, as it says nothing
+# about the pictures.
+same() {
+    local status=0
+    compare -metric AE "$pictures/event_loop-$1.png" "$pictures/event_loop-$2.png" null: \
+        2>"$pictures/event_loop-compare.txt" || status=$?
+    [ "$status" -le 1 ] || fail "ImageMagick's compare of $1 and $2 failed (status $status): $(cat "$pictures/event_loop-compare.txt")"
+    return "$status"
+}
 
 # Pictures a moment apart until two differ: ticks alone must turn the model.
 shot first

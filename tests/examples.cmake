@@ -1,24 +1,22 @@
 # The example programs: the mesh viewer's file reader on good and broken files (the
 # reader itself and the real program), the event-loop example and tavro-view run in a
 # window.
-if(TARGET tavro-view)
-  tavro_add_test(test_mesh_file test_mesh_file.cpp ${PROJECT_SOURCE_DIR}/examples/mesh_file.cpp)
-  target_include_directories(test_mesh_file PRIVATE ${PROJECT_SOURCE_DIR}/examples)
-  target_compile_definitions(test_mesh_file PRIVATE
-    TAVRO_MESH_VIEWER="$<TARGET_FILE:tavro-view>"
-    TAVRO_EXAMPLE_DATA="${PROJECT_SOURCE_DIR}/examples/data"
-    TAVRO_VERSION_TEXT="${PROJECT_VERSION}")
-  add_dependencies(test_mesh_file tavro-view)
-endif()
+tavro_add_test(test_mesh_file test_mesh_file.cpp ${PROJECT_SOURCE_DIR}/examples/mesh_file.cpp)
+target_include_directories(test_mesh_file PRIVATE ${PROJECT_SOURCE_DIR}/examples)
+target_compile_definitions(test_mesh_file PRIVATE
+  TAVRO_MESH_VIEWER="$<TARGET_FILE:tavro-view>"
+  TAVRO_EXAMPLE_DATA="${PROJECT_SOURCE_DIR}/examples/data"
+  TAVRO_VERSION_TEXT="${PROJECT_VERSION}")
+add_dependencies(test_mesh_file tavro-view)
 
-if(TARGET event_loop)
-  add_test(NAME example_event_loop
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/example_event_loop.sh
-      $<TARGET_FILE:event_loop> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames)
-endif()
+# Its waits for the window, the turning and the close add up to about a minute at most.
+add_test(NAME example_event_loop
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/example_event_loop.sh
+    $<TARGET_FILE:event_loop> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames)
+set_tests_properties(example_event_loop PROPERTIES TIMEOUT 120)
 
-if(TARGET tavro-view)
-  add_test(NAME example_tavro_view
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/example_tavro_view.sh
-      $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames)
-endif()
+# Two small files in a real window: their own colours and nothing else.
+add_test(NAME example_tavro_view
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/example_tavro_view.sh
+    $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames)
+set_tests_properties(example_tavro_view PROPERTIES TIMEOUT 120)

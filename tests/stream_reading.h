@@ -17,11 +17,12 @@
 namespace tavro_test {
 
 // A read that never returns would hang the test: a watchdog thread ends the process after
-// a minute instead, which CTest reports as a failure. (SDL takes SIGALRM for itself, so
-// alarm() cannot do this.) Each test runs in a process of its own.
+// 20 seconds and says why, before CTest's time limit for the test (30 s) fails it without
+// a word. (SDL takes SIGALRM for itself, so alarm() cannot do this.) Each test runs in a
+// process of its own.
 [[maybe_unused]] const bool kHangGuard = [] {
     std::thread([] {
-        std::this_thread::sleep_for(std::chrono::seconds(60));
+        std::this_thread::sleep_for(std::chrono::seconds(20));
         std::fputs("the test hung: a read of the event stream never returned\n", stderr);
         std::_Exit(3);
     }).detach();

@@ -113,8 +113,10 @@ TEST_P(CanvasOpen, WindowAndProjection) {
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(projection[i], expected[i], 1e-5 * std::fabs(expected[i])) << "element " << i;
 
-    glout.refresh();  // a frame can be drawn, in the black clear colour
+    glout.refresh();  // a frame of the window's size can be drawn, in the black clear colour
     ASSERT_EQ(tavro_test::frames_presented(), 1);
+    EXPECT_EQ(tavro_test::last_frame().width, c.used_width);
+    EXPECT_EQ(tavro_test::last_frame().height, c.used_height);
     EXPECT_EQ(tavro_test::last_frame().count_lit(0), 0);
 }
 

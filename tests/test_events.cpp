@@ -177,10 +177,13 @@ TEST(StreamEnd, PendingIsTrueForTheCloseRequestAndAfterTheEnd) {
     EXPECT_TRUE(glout.pending());
 }
 
-TEST(StreamEnd, SkippedKeyBeforeQuitLeavesKeyType) {
+// A key without a symbol is passed over; when the stream then ends in the same read, the
+// record is left cleared, not marked as a key record.
+TEST(StreamEnd, SkippedKeyBeforeQuitLeavesAClearedRecord) {
     push_key(SDLK_UNKNOWN, true);
+    push_key(SDLK_UNKNOWN, false);
     push_quit();
-    EXPECT_EQ(fields(next_record()), (Fields{0, 0, 0, 0, 0, K, 0, 0}));
+    EXPECT_EQ(fields(next_record()), kCleared);
     EXPECT_EQ(static_cast<const void*>(glout), nullptr);
 }
 

@@ -106,6 +106,10 @@ TAVRO_PRINT_CASE_AS_NAME(EmptyCase)
 
 using FrameEmpty = FrameTable<EmptyCase>;
 
+const Floats kSmall = {-1, -1, 0, 1, -1, 0, 0, 1, 0};
+const Floats kWhite = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+// The frame is black, and the canvas still draws the next mesh it is given.
 TEST_P(FrameEmpty, IsBlack) {
     const EmptyCase& c = GetParam();
     if (c.mesh) ingest(*c.mesh);
@@ -113,13 +117,19 @@ TEST_P(FrameEmpty, IsBlack) {
     EXPECT_EQ(f.width, kWidth);
     EXPECT_EQ(f.height, kHeight);
     EXPECT_EQ(f.count_lit(0), 0);
-}
 
-const Floats kSmall = {-1, -1, 0, 1, -1, 0, 0, 1, 0};
-const Floats kWhite = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    ingest({kSmall, kWhite, {0, 1, 2}, DRAW_TRIANGLES});
+    EXPECT_EQ(colour_at(draw("empty_then_drawn_" + c.name), project(0, -0.2, 0)), bytes(1, 1, 1));
+}
 
 const EmptyCase kEmptyCases[] = {
     {"BeforeAnyMesh", std::nullopt},
+    {"EmptyPoints", Mesh{{}, {}, {}, DRAW_POINTS}},
+    {"EmptyLines", Mesh{{}, {}, {}, DRAW_LINES}},
+    {"EmptyTriangles", Mesh{{}, {}, {}, DRAW_TRIANGLES}},
+    {"EmptyWireframe", Mesh{{}, {}, {}, DRAW_WIREFRAME}},
+    {"EmptyModeMinusOne", Mesh{{}, {}, {}, static_cast<DrawMode>(-1)}},
+    {"IndicesWithoutVertices", Mesh{{}, {}, {0, 1, 2, 0, 1}, DRAW_TRIANGLES}},
     {"TrianglesFromTwoIndices", Mesh{kSmall, kWhite, {0, 1}, DRAW_TRIANGLES}},
     {"WireframeWithoutIndices", Mesh{kSmall, kWhite, {}, DRAW_WIREFRAME}},
     {"LinesFromOneIndex", Mesh{kSmall, kWhite, {0}, DRAW_LINES}},

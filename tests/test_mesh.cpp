@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas_peer.h"
+#include "frame_capture.h"
 #include "mesh_input.h"
 #include "param_name.h"
 
@@ -79,17 +80,25 @@ TAVRO_PRINT_CASE_AS_NAME(IngestCase)
 
 using MeshIngest = MeshTable<IngestCase>;
 
-TEST_P(MeshIngest, StoresArrays) {
-    const IngestCase& c = GetParam();
-    for (const Mesh& m : c.calls) ingest(m);
+void expect_stored(const IngestCase& c) {
     EXPECT_EQ(P::Mode(), c.calls.back().mode);
     EXPECT_EQ(P::Vertices(), c.vertices);
     EXPECT_EQ(P::Colors(), c.colours);
     EXPECT_EQ(P::Normals(), c.normals);
     EXPECT_EQ(P::Indices(), c.indices);
-    // Drawing reads the stored arrays; under AddressSanitizer this shows that nothing
-    // outside them is handed over.
+}
+
+TEST_P(MeshIngest, StoresArrays) {
+    const IngestCase& c = GetParam();
+    for (const Mesh& m : c.calls) ingest(m);
+    expect_stored(c);
+    // Drawing reads the stored arrays (under AddressSanitizer this shows that nothing
+    // outside them is handed over), presents one frame and keeps the arrays as they are.
+    const int before = frames_presented();
     glout.refresh();
+    EXPECT_EQ(frames_presented(), before + 1);
+    SCOPED_TRACE("after refresh");
+    expect_stored(c);
 }
 
 const IngestCase kValidInput[] = {

@@ -1,6 +1,8 @@
 // Misuse that must neither crash nor spoil the canvas: operations before open(), open()
-// twice or with sizes below one pixel, meshes with empty or non-finite arrays, the timer
-// and show() after the event stream has ended. Every case ends by drawing a frame.
+// twice, meshes with non-finite values or colours outside 0 to 1, and the timer used again
+// and again and after the event stream has ended. Every case ends by drawing a frame.
+// (Sizes below one pixel: test_canvas.cpp; empty meshes: test_frames.cpp; show() after
+// the end of the stream: test_viewer.cpp.)
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
@@ -183,19 +185,17 @@ INSTANTIATE_TEST_SUITE_P(Misuse, BeforeOpen, testing::ValuesIn(kBeforeOpenCases)
                          [](const testing::TestParamInfo<BeforeOpenCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------
-// open() again, and sizes below one pixel.
+// open() again.
 // ---------------------------------------------------------------------------------------
 
 struct OpenCase {
     std::string name;
-    int first_w, first_h;    // 0: no first open
+    int first_w, first_h;    // the first open()
     int second_w, second_h;  // the open() under test
     int frame_w, frame_h;    // the frame it draws
 };
 
 const OpenCase kOpenCases[] = {
-    {"once_zero_size", 0, 0, 0, 0, 1, 1},
-    {"once_negative_width", 0, 0, -5, 10, 1, 10},
     {"twice_same_size", 64, 64, 64, 64, 64, 64},
     {"twice_other_size", 64, 64, 100, 50, 100, 50},
     {"twice_second_zero", 64, 64, 0, 30, 1, 30},
@@ -205,26 +205,22 @@ class OpenMisuse : public testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenMisuse, WindowIsMadeAnewAndKeepsTheMesh) {
     const OpenCase& c = GetParam();
-    if (c.first_w) {
-        glout.open(c.first_w, c.first_h);
-        glout.lighting(true);
-        set_triangle();
-        glout.translate_abs(0, 0, -1);
-    }
+    glout.open(c.first_w, c.first_h);
+    glout.lighting(true);
+    set_triangle();
+    glout.translate_abs(0, 0, -1);
     glout.open(c.second_w, c.second_h);
     EXPECT_EQ(P::Width(), c.frame_w);
     EXPECT_EQ(P::Height(), c.frame_h);
     EXPECT_TRUE(std::isfinite(P::fovx()));
     EXPECT_TRUE(std::isfinite(P::DistancePerPixel()));
     for (int i = 0; i < 16; ++i) EXPECT_EQ(P::InvProjMat()[i], i % 5 == 0 ? 1 : 0) << i;
-    // After a second open the mesh and the lighting choice carry over to the new context.
-    EXPECT_EQ(static_cast<bool>(glIsEnabled(GL_LIGHTING)), c.first_w != 0);
+    // The mesh and the lighting choice carry over to the new context.
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     glout.refresh();
     EXPECT_EQ(last_frame().width, c.frame_w);
     EXPECT_EQ(last_frame().height, c.frame_h);
-    if (c.first_w) {
-        EXPECT_GT(last_frame().count_lit(), 0) << "the kept mesh is not drawn";
-    }
+    EXPECT_GT(last_frame().count_lit(), 0) << "the kept mesh is not drawn";
     set_triangle();
     glout.refresh();
     EXPECT_GT(last_frame().at(c.frame_w / 2, c.frame_h / 2).r, 0);
@@ -234,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(Misuse, OpenMisuse, testing::ValuesIn(kOpenCases),
                          [](const testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------
-// Meshes that make no sense: no crash, a frame drawn, the canvas usable afterwards.
+// Meshes that make no sense: no crash, the values kept as given, a frame drawn, the canvas
+// usable afterwards.
 // ---------------------------------------------------------------------------------------
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -242,34 +239,64 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 enum class Picture { black, lit, any };
 
+using Floats = std::vector<float>;
+using Uints = std::vector<std::uint32_t>;
+
 struct MeshCase {
     std::string name;
-    std::vector<float> vertices, colours;
-    std::vector<std::uint32_t> indices;
+    Floats vertices, colours;
+    Uints indices;
     int mode;
     Picture picture;
+    Floats kept_vertices, kept_colours;  // the canvas's arrays afterwards
+    Uints kept_indices;
 };
 
-const std::vector<float> kTri = {-1, -1, -2, 1, -1, -2, 0, 1, -2};
-const std::vector<float> kWhite(9, 1.0f);
+const Floats kTri = {-1, -1, -2, 1, -1, -2, 0, 1, -2};
+const Floats kWhite(9, 1.0f);
+
+// How one triangle's nine values are kept: corners 1, 2, 3, then 2, 1, 3.
+Floats both_windings(const Floats& t) {
+    return {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8],
+            t[3], t[4], t[5], t[0], t[1], t[2], t[6], t[7], t[8]};
+}
+
+const Floats kNaNCorner = {kNaN, -1, -2, 1, -1, -2, 0, 1, -2};
+const Floats kAllNaN(9, kNaN);
+const Floats kInfiniteCorners = {-1, -1, -2, kInf, -1, -2, 0, 1, -kInf};
+const Floats kInfiniteEnds = {-kInf, 0, -2, kInf, 0, -2};
+const Floats kNaNPoint = {kNaN, kNaN, kNaN, 0, 0, -2};
+const Floats kTwoWhite(6, 1.0f);
 
 const MeshCase kMeshCases[] = {
-    {"empty_points", {}, {}, {}, tavro::DRAW_POINTS, Picture::black},
-    {"empty_lines", {}, {}, {}, tavro::DRAW_LINES, Picture::black},
-    {"empty_triangles", {}, {}, {}, tavro::DRAW_TRIANGLES, Picture::black},
-    {"empty_wireframe", {}, {}, {}, tavro::DRAW_WIREFRAME, Picture::black},
-    {"empty_mode_minus_one", {}, {}, {}, -1, Picture::black},
-    {"indices_without_vertices", {}, {}, {0, 1, 2, 0, 1}, tavro::DRAW_TRIANGLES, Picture::black},
-    {"nan_corner_triangles", {kNaN, -1, -2, 1, -1, -2, 0, 1, -2}, kWhite, {0, 1, 2}, tavro::DRAW_TRIANGLES, Picture::any},
-    {"all_nan_wireframe", std::vector<float>(9, kNaN), kWhite, {0, 1, 2}, tavro::DRAW_WIREFRAME, Picture::any},
-    {"infinite_corner_triangles", {-1, -1, -2, kInf, -1, -2, 0, 1, -kInf}, kWhite, {0, 1, 2}, tavro::DRAW_TRIANGLES, Picture::any},
-    {"infinite_lines", {-kInf, 0, -2, kInf, 0, -2}, {1, 1, 1, 1, 1, 1}, {0, 1}, tavro::DRAW_LINES, Picture::any},
-    {"nan_points", {kNaN, kNaN, kNaN, 0, 0, -2}, {1, 1, 1, 1, 1, 1}, {}, tavro::DRAW_POINTS, Picture::any},
-    {"colours_above_one", kTri, std::vector<float>(9, 7.5f), {0, 1, 2}, tavro::DRAW_TRIANGLES, Picture::lit},
-    {"colours_below_zero", kTri, std::vector<float>(9, -3.0f), {0, 1, 2}, tavro::DRAW_TRIANGLES, Picture::black},
-    {"colours_nan", kTri, std::vector<float>(9, kNaN), {0, 1, 2}, tavro::DRAW_TRIANGLES, Picture::any},
-    {"colours_infinite_wireframe", kTri, std::vector<float>(9, kInf), {0, 1, 2}, tavro::DRAW_WIREFRAME, Picture::any},
+    {"nan_corner_triangles", kNaNCorner, kWhite, {0, 1, 2}, tavro::DRAW_TRIANGLES, Picture::any,
+     both_windings(kNaNCorner), both_windings(kWhite), {}},
+    {"all_nan_wireframe", kAllNaN, kWhite, {0, 1, 2}, tavro::DRAW_WIREFRAME, Picture::any,
+     both_windings(kAllNaN), both_windings(kWhite), {}},
+    {"infinite_corner_triangles", kInfiniteCorners, kWhite, {0, 1, 2}, tavro::DRAW_TRIANGLES, Picture::any,
+     both_windings(kInfiniteCorners), both_windings(kWhite), {}},
+    {"infinite_lines", kInfiniteEnds, kTwoWhite, {0, 1}, tavro::DRAW_LINES, Picture::any,
+     kInfiniteEnds, kTwoWhite, {0, 1}},
+    {"nan_points", kNaNPoint, kTwoWhite, {}, tavro::DRAW_POINTS, Picture::any, kNaNPoint, kTwoWhite, {0, 1}},
+    {"colours_above_one", kTri, Floats(9, 7.5f), {0, 1, 2}, tavro::DRAW_TRIANGLES, Picture::lit,
+     both_windings(kTri), Floats(18, 7.5f), {}},
+    {"colours_below_zero", kTri, Floats(9, -3.0f), {0, 1, 2}, tavro::DRAW_TRIANGLES, Picture::black,
+     both_windings(kTri), Floats(18, -3.0f), {}},
+    {"colours_nan", kTri, kAllNaN, {0, 1, 2}, tavro::DRAW_TRIANGLES, Picture::any,
+     both_windings(kTri), both_windings(kAllNaN), {}},
+    {"colours_infinite_wireframe", kTri, Floats(9, kInf), {0, 1, 2}, tavro::DRAW_WIREFRAME, Picture::any,
+     both_windings(kTri), Floats(18, kInf), {}},
 };
+
+// Equal element by element, a NaN matching a NaN.
+testing::AssertionResult same_values(const Floats& got, const Floats& want) {
+    if (got.size() != want.size())
+        return testing::AssertionFailure() << got.size() << " values, expected " << want.size();
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (!(got[i] == want[i] || (std::isnan(got[i]) && std::isnan(want[i]))))
+            return testing::AssertionFailure() << "value " << i << " is " << got[i] << ", expected " << want[i];
+    return testing::AssertionSuccess();
+}
 
 class MeshMisuse : public testing::TestWithParam<MeshCase> {};
 
@@ -277,6 +304,9 @@ TEST_P(MeshMisuse, FrameIsDrawnAndCanvasStaysUsable) {
     const MeshCase& c = GetParam();
     glout.open(kSize, kSize);
     glout.setVertices(c.vertices, c.colours, c.indices, static_cast<tavro::DrawMode>(c.mode));
+    EXPECT_TRUE(same_values(P::Vertices(), c.kept_vertices)) << "positions";
+    EXPECT_TRUE(same_values(P::Colors(), c.kept_colours)) << "colours";
+    EXPECT_EQ(P::Indices(), c.kept_indices);
     glout.refresh();
     ASSERT_EQ(frames_presented(), 1);
     const int lit = last_frame().count_lit();
@@ -294,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Misuse, MeshMisuse, testing::ValuesIn(kMeshCases),
                          [](const testing::TestParamInfo<MeshCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------
-// The timer and show() used again and again, and after the stream has ended.
+// The timer used again and again, and after the stream has ended.
 // ---------------------------------------------------------------------------------------
 
 TEST(TimerMisuse, ArmedManyTimesInARowLeavesOneTimerThatStops) {
@@ -332,18 +362,6 @@ TEST(TimerMisuse, AfterTheStreamEndedReadsReturnAtOnceAndEmpty) {
     for (int i = 0; i < 100; ++i) glout.timer(i % 3);
     glout.timer(0);
     expect_canvas_draws();
-}
-
-TEST(ShowMisuse, AfterTheStreamEndedDrawsOneFrameAndReturns) {
-    glout.open(kSize, kSize);
-    set_triangle();
-    end_stream();
-    ASSERT_EQ(frames_presented(), 0);
-    glout.show();
-    EXPECT_EQ(frames_presented(), 1);
-    EXPECT_GT(last_frame().count_lit(), 0);
-    glout.show();  // and again
-    EXPECT_EQ(frames_presented(), 2);
 }
 
 }  // namespace

@@ -142,6 +142,126 @@ TEST(ViewViewerPixel, ThirtyTwoPixelsSwingTheOriginRight) {
     EXPECT_NEAR(mv[2], -std::sin(a), 1e-6);
 }
 
+// ---- Relative transforms against matrices built by hand -----------------------------
+
+// One step of a relative transform: a shift along the model's axis `axis` (0 x, 1 y,
+// 2 z) by `amount` units, or a turn about it by `amount` degrees.
+struct Step {
+    enum Kind { Shift, Turn } kind;
+    int axis;
+    float amount;
+};
+
+// The step's matrix, column-major; a turn is counter-clockwise seen from the positive end
+// of the axis.
+Mat matrix_of(const Step& step) {
+    if (step.kind == Step::Shift) {
+        float d[3] = {0, 0, 0};
+        d[step.axis] = step.amount;
+        return translation(d[0], d[1], d[2]);
+    }
+    const double a = step.amount * 3.141592653589793 / 180;
+    const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+    switch (step.axis) {
+    case 0: return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
+    case 1: return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+    default: return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    }
+}
+
+Mat as_floats(const std::array<double, 16>& m) {
+    Mat r;
+    for (int i = 0; i < 16; ++i) r[i] = static_cast<float>(m[i]);
+    return r;
+}
+
+struct RelativeCase {
+    std::string name;
+    std::function<void()> op;
+    std::vector<Step> steps;  // what the call must multiply in, first step first
+};
+
+const RelativeCase kRelatives[] = {
+    {"ShiftXPlus", [] { glout.translate_rel(1.5f, 0, 0); }, {{Step::Shift, 0, 1.5f}}},
+    {"ShiftXMinus", [] { glout.translate_rel(-0.75f, 0, 0); }, {{Step::Shift, 0, -0.75f}}},
+    {"ShiftYPlus", [] { glout.translate_rel(0, 2, 0); }, {{Step::Shift, 1, 2}}},
+    {"ShiftYMinus", [] { glout.translate_rel(0, -1.25f, 0); }, {{Step::Shift, 1, -1.25f}}},
+    {"ShiftZPlus", [] { glout.translate_rel(0, 0, 0.5f); }, {{Step::Shift, 2, 0.5f}}},
+    {"ShiftZMinus", [] { glout.translate_rel(0, 0, -3); }, {{Step::Shift, 2, -3}}},
+    {"ShiftAllThree", [] { glout.translate_rel(0.5f, -1.25f, 2); },
+     {{Step::Shift, 0, 0.5f}, {Step::Shift, 1, -1.25f}, {Step::Shift, 2, 2}}},
+    {"TurnXPlus", [] { glout.rotate_rel_OC(35, 0, 0); }, {{Step::Turn, 0, 35}}},
+    {"TurnXMinus", [] { glout.rotate_rel_OC(-50, 0, 0); }, {{Step::Turn, 0, -50}}},
+    {"TurnYPlus", [] { glout.rotate_rel_OC(0, 20, 0); }, {{Step::Turn, 1, 20}}},
+    {"TurnYMinus", [] { glout.rotate_rel_OC(0, -70, 0); }, {{Step::Turn, 1, -70}}},
+    {"TurnZPlus", [] { glout.rotate_rel_OC(0, 0, 110); }, {{Step::Turn, 2, 110}}},
+    {"TurnZMinus", [] { glout.rotate_rel_OC(0, 0, -15); }, {{Step::Turn, 2, -15}}},
+    {"TurnXThenYThenZ", [] { glout.rotate_rel_OC(40, 25, -65); },
+     {{Step::Turn, 0, 40}, {Step::Turn, 1, 25}, {Step::Turn, 2, -65}}},
+};
+
+class ViewRelative : public testing::TestWithParam<RelativeCase> {};
+
+// From a turned and shifted start S, the model-view matrix becomes S times the steps'
+// matrices, and InvProjMat the undoing steps, last step first, times the old inverse.
+TEST_P(ViewRelative, MultipliesTheHandBuiltMatrices) {
+    const RelativeCase& c = GetParam();
+    turned_start();
+    Mat mv = modelview(), inv = inverse();
+    for (const Step& step : c.steps) mv = as_floats(product(mv, matrix_of(step)));
+    for (const Step& step : c.steps) inv = as_floats(product(matrix_of({step.kind, step.axis, -step.amount}), inv));
+    c.op();
+    expect_near(modelview(), mv, 1e-5f, "model-view");
+    expect_near(inverse(), inv, 1e-5f, "InvProjMat");
+}
+
+INSTANTIATE_TEST_SUITE_P(View, ViewRelative, testing::ValuesIn(kRelatives), tavro_test::ParamName());
+
+// Where model points land in eye space after relative transforms from show()'s start (the
+// model origin 6 units ahead, axes lined up with the viewer's): numbers worked out by hand.
+struct RelativePointCase {
+    std::string name;
+    std::function<void()> op;
+    std::array<double, 3> model;  // a point in model coordinates
+    std::array<double, 3> eye;    // where it must land
+};
+
+const RelativePointCase kRelativePoints[] = {
+    {"TurnX90TakesYToZ", [] { glout.rotate_rel_OC(90, 0, 0); }, {0, 1, 0}, {0, 0, -5}},
+    {"TurnY90TakesZToX", [] { glout.rotate_rel_OC(0, 90, 0); }, {0, 0, 1}, {1, 0, -6}},
+    {"TurnZ90TakesXToY", [] { glout.rotate_rel_OC(0, 0, 90); }, {1, 0, 0}, {0, 1, -6}},
+    {"TurnXMinus90TakesYToMinusZ", [] { glout.rotate_rel_OC(-90, 0, 0); }, {0, 1, 0}, {0, 0, -7}},
+    {"TurnXBeforeY", [] { glout.rotate_rel_OC(90, 90, 0); }, {0, 0, 1}, {1, 0, -6}},
+    {"ShiftAlongTurnedXAxis",
+     [] {
+         glout.rotate_rel_OC(0, 0, 90);
+         glout.translate_rel(1, 0, 0);
+     },
+     {0, 0, 0}, {0, 1, -6}},
+    {"ShiftAlongTurnedZAxis",
+     [] {
+         glout.rotate_rel_OC(0, 90, 0);
+         glout.translate_rel(0, 0, -2);
+     },
+     {0, 0, 0}, {-2, 0, -6}},
+};
+
+class ViewRelativePoint : public testing::TestWithParam<RelativePointCase> {};
+
+TEST_P(ViewRelativePoint, LandsWhereWorkedOut) {
+    const RelativePointCase& c = GetParam();
+    show_start();
+    c.op();
+    const Mat mv = modelview();
+    for (int row = 0; row < 3; ++row) {
+        double v = mv[12 + row];
+        for (int col = 0; col < 3; ++col) v += double(mv[4 * col + row]) * c.model[col];
+        EXPECT_NEAR(v, c.eye[row], 1e-5) << "eye coordinate " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(View, ViewRelativePoint, testing::ValuesIn(kRelativePoints), tavro_test::ParamName());
+
 // ---- Composition: one call with (x, y, z) against three single-axis calls ------------
 
 struct CompositionCase {

@@ -437,15 +437,50 @@ TEST_P(ViewerShowWireframe, EdgesAroundABlackFace) {
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowWireframe, testing::ValuesIn(kWireframes),
                          tavro_test::ParamName());
 
-TEST(ViewerShowFrames, ShowAfterTheStreamEndedDrawsOneFrame) {
+// ---- show() after the event stream has ended ------------------------------------------
+
+struct EndedCase {
+    std::string name;
+    std::function<void()> end;  // ends the stream
+    float distance;             // of the model origin after the show() under test
+};
+
+const EndedCase kEnded[] = {
+    {"EndedBeforeAnyShow",
+     [] {
+         drain_sdl_queue();
+         tavro_test::push_quit();
+         tavro::event ev;
+         while (glout >> ev) {
+         }
+     },
+     6},
+    {"EndedDuringAnEarlierShow", [] { run_show({kL}); }, 12},
+};
+
+class ViewerShowEnded : public testing::TestWithParam<EndedCase> {};
+
+// show() still places the model, draws one frame, switches lighting on and returns; and
+// again on every later call.
+TEST_P(ViewerShowEnded, DrawsOneFrameAndReturns) {
     open_with_square(tavro::DRAW_TRIANGLES);
-    run_show({kL});
-    const int before = tavro_test::frames_presented();
+    glout.lighting(false);
+    GetParam().end();
+    ASSERT_FALSE(static_cast<bool>(glout));
+    int before = tavro_test::frames_presented();
     glout.show();
     EXPECT_EQ(tavro_test::frames_presented() - before, 1);
-    EXPECT_NEAR(modelview()[14], -12, 1e-5);
+    EXPECT_GT(centre().r, 0) << "the square is drawn";
+    EXPECT_NEAR(modelview()[14], -GetParam().distance, 1e-5);
     EXPECT_TRUE(P::Lighting());
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+
+    before = tavro_test::frames_presented();
+    glout.show();
+    EXPECT_EQ(tavro_test::frames_presented() - before, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowEnded, testing::ValuesIn(kEnded), tavro_test::ParamName());
 
 // ---- show() under a burst of input ----------------------------------------------------
 

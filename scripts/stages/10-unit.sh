@@ -5,4 +5,4 @@ set -euo pipefail
 build=build/unit
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
-scripts/with-xvfb.sh ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+scripts/with-xvfb.sh ctest --test-dir "$build" --no-tests=error --timeout 120 --output-on-failure -j"$(nproc)"

@@ -27,4 +27,4 @@ export ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0:strict_string_checks=1:d
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # One job more than cores: the test programs spend part of their time waiting on X.
-scripts/with-xvfb.sh ctest --test-dir "$build" --output-on-failure -j"$(($(nproc) + 1))"
+scripts/with-xvfb.sh ctest --test-dir "$build" --no-tests=error --timeout 120 --output-on-failure -j"$(($(nproc) + 1))"

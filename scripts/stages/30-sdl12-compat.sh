@@ -45,4 +45,4 @@ done < <(find "$build" -type f -executable -not -path "$build/root/*" -not -name
 [ "$checked" -gt 0 ] || { echo "no program linked against libSDL-1.2 was found" >&2; exit 1; }
 echo "$checked programs load $compat_lib"
 
-scripts/with-xvfb.sh ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+scripts/with-xvfb.sh ctest --test-dir "$build" --no-tests=error --timeout 120 --output-on-failure -j"$(nproc)"

@@ -1,29 +1,35 @@
 #!/usr/bin/env bash
-# Memory check with valgrind's memcheck of two whole programs on a virtual display: the
-# cube-chain demo driven by a few mouse and key inputs, and the event-loop example with
-# its timer, each closed as a window manager closes a window. Fails on any memcheck error
-# or any block definitely lost, except those inside X11, SDL 1.2 and Mesa that
-# scripts/valgrind.supp names.
+# Memory check with valgrind's memcheck of whole programs on a virtual display: the
+# cube-chain demo and every example program, each driven by a short scripted session of
+# mouse and key input and closed as a window manager closes a window. Fails on any
+# memcheck error or any block definitely lost, except those inside X11, SDL 1.2 and Mesa
+# that scripts/valgrind.supp names, and on an example that has no session here.
 # Usage: scripts/stages/60-valgrind.sh [BUILD-FOLDER]   (default build/valgrind)
 set -euo pipefail
 build=${1:-build/valgrind}
 
+# Every program that examples/CMakeLists.txt makes.
+examples=$(sed -n 's/^add_executable(\([A-Za-z0-9_-]*\) .*/\1/p' examples/CMakeLists.txt)
+[ -n "$examples" ] || { echo "no example program found in examples/CMakeLists.txt" >&2; exit 1; }
+
 if [ "${2:-}" != --on-display ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -Wno-dev >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target tavro_demo event_loop tavro_xclose
+  # shellcheck disable=SC2086  # one target per word
+  cmake --build "$build" -j"$(nproc)" --target tavro_demo tavro_xclose $examples
   exec scripts/with-xvfb.sh "$0" "$build" --on-display
 fi
 
 logs=$build/valgrind-logs
 mkdir -p "$logs"
 
-# memcheck NAME PROGRAM: starts PROGRAM under memcheck in the background; sets $pid and
-# $window once the program's window is on the screen.
+# memcheck NAME PROGRAM [ARGS...]: starts PROGRAM under memcheck in the background; sets
+# $pid and $window once the program's window is on the screen.
 memcheck() {
-  local name=$1 program=$2
+  local name=$1
+  shift
   valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
     --errors-for-leak-kinds=definite --error-exitcode=99 --num-callers=30 --keep-debuginfo=yes \
-    --suppressions=scripts/valgrind.supp --log-file="$logs/$name.log" "$program" &
+    --suppressions=scripts/valgrind.supp --log-file="$logs/$name.log" "$@" &
   pid=$!
   window=
   # Polled rather than waited for with --sync: a search fails when it meets a window
@@ -58,8 +64,34 @@ xdotool mousedown 3 mousemove --window "$window" 300 230 mouseup 3 click 4
 xdotool windowfocus --sync "$window" key w key l
 close_and_check demo
 
-# The event-loop example: its 20 ms timer turns the model on its own; space pauses it.
-memcheck event_loop "$build/examples/event_loop"
-sleep 2
-xdotool windowfocus --sync "$window" key space
-close_and_check event_loop
+# example_session NAME: runs the example NAME under memcheck through a short session.
+example_session() {
+  local name=$1 program=$build/examples/$1
+  case $name in
+    event_loop)  # its 20 ms timer turns the model on its own; space pauses it
+      memcheck "$name" "$program"
+      sleep 2
+      xdotool windowfocus --sync "$window" key space
+      ;;
+    points_and_lines)  # a drag over the point cloud, space for the axes, a wheel notch
+      memcheck "$name" "$program"
+      xdotool mousemove --window "$window" 320 240 mousedown 1 mousemove --window "$window" 350 260 mouseup 1
+      xdotool windowfocus --sync "$window" key space
+      xdotool mousedown 3 mousemove --window "$window" 300 230 mouseup 3 click 5
+      xdotool windowfocus --sync "$window" key space
+      ;;
+    tavro-view)  # a file read and shown; a drag, a wheel notch, wireframe and lighting
+      memcheck "$name" "$program" examples/data/torus.obj
+      xdotool mousemove --window "$window" 400 300 mousedown 1 mousemove --window "$window" 430 320 mouseup 1
+      xdotool click 4
+      xdotool windowfocus --sync "$window" key w key l
+      ;;
+    *)
+      echo "no valgrind session for the example $name: add one to $0" >&2
+      exit 1
+      ;;
+  esac
+  close_and_check "$name"
+}
+
+for example in $examples; do example_session "$example"; done
