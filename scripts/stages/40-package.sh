@@ -122,6 +122,7 @@ check_viewer() {
 }
 
 # The window manager's close request, for the viewer's window.
+mkdir -p "$build"
 c++ -std=c++17 -O2 -o "$build/xclose" tests/tools/xclose.cpp -lX11
 
 for kind in static shared; do
