@@ -107,12 +107,12 @@ run_consumer() {
 # library's kind.
 check_viewer() {
     local kind=$1 viewer=$build/$1/prefix/bin/tavro-view
-    local version expected
+    local printed
     # On the display: the canvas starts SDL's video before main, and with no display at
     # all SDL 1.2 would write its text driver's output around the version.
-    version=$(scripts/with-xvfb.sh "$viewer" --version)
-    expected="tavro-view $version"
-    [ "$version" = "$expected" ] || { echo "$viewer --version: '$version', expected '$expected'" >&2; exit 1; }
+    printed=$(scripts/with-xvfb.sh "$viewer" --version)
+    [ "$printed" = "tavro-view $version" ] ||
+        { echo "$viewer --version: '$printed', expected 'tavro-view $version'" >&2; exit 1; }
     echo "--- running $viewer examples/data/torus.obj"
     local shots=$build/$kind/viewer-shots
     scripts/with-xvfb.sh scripts/tour.sh --start-only "$build/xclose" "$shots" "$viewer" examples/data/torus.obj
