@@ -76,6 +76,25 @@ TEST(Timer, UserEventsOfOtherCodeDoNotCountAsTheWaitingTick) {
     glout.timer(0);
 }
 
+// A tick that SDL refuses because its queue is full is lost, but not the timer: once
+// the reader has made room, ticks come again. A timer that still took the refused tick
+// for the one waiting would post nothing ever after, and the read below would hang.
+TEST(Timer, ATickRefusedByAFullQueueDoesNotStopTheTimer) {
+    int markers = 0;
+    for (;; ++markers) {
+        SDL_Event e{};
+        e.type = SDL_USEREVENT;
+        e.user.code = markers + 1;
+        if (SDL_PushEvent(&e) != 0) break;
+        ASSERT_LT(markers, 1000) << "SDL's queue never fills";
+    }
+    glout.timer(1);
+    SDL_Delay(100);  // periods that find the queue full
+    for (int k = 1; k <= markers; ++k) EXPECT_EQ(fields(next_record()), marker_fields(k));
+    next_tick_time();
+    glout.timer(0);
+}
+
 TEST(Timer, ArmingAgainReplacesTheTimer) {
     glout.timer(100);
     glout.timer(50);
