@@ -2,6 +2,8 @@
 // the frame that refresh() presents next, in every draw mode; a path that cannot be
 // written leaves nothing behind and the canvas working; the key numbers its files.
 #include <gtest/gtest.h>
+#include <SDL.h>
+#include <SDL_opengl.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -147,6 +149,24 @@ TEST(Screenshot, FollowsAChangeMadeAfterTheLastFrame) {
     const Frame picture = decode_png(path);
     expect_same_pixels(picture, last_frame());
     EXPECT_NE(picture.rgb, before.rgb);
+}
+
+// A window whose rows are no whole number of 4-byte words, OpenGL's packing unless told
+// otherwise, pictured before any frame: the file still holds the frame's pixels, and the
+// packing that the program had chosen is left in place.
+TEST(Screenshot, OddWidthLeavesThePackingAsFound) {
+    glout.open(101, 37);
+    glout.translate_abs(0, 0, -3);
+    ingest(kMesh);
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    const std::string path = picture_dir("OddWidth") + "/odd.png";
+    ASSERT_TRUE(glout.screenshot(path));
+    GLint alignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 8);
+    glout.refresh();
+    EXPECT_GT(last_frame().count_lit(), 300);
+    expect_same_pixels(decode_png(path), last_frame());
 }
 
 TEST(Screenshot, ReplacesAnExistingFile) {
