@@ -153,17 +153,20 @@ TEST(Screenshot, FollowsAChangeMadeAfterTheLastFrame) {
 
 // A window whose rows are no whole number of 4-byte words, OpenGL's packing unless told
 // otherwise, pictured before any frame: the file still holds the frame's pixels, and the
-// packing that the program had chosen is left in place.
-TEST(Screenshot, OddWidthLeavesThePackingAsFound) {
+// packing and read buffer that the program had chosen are left in place.
+TEST(Screenshot, OddWidthLeavesThePackingAndReadBufferAsFound) {
     glout.open(101, 37);
     glout.translate_abs(0, 0, -3);
     ingest(kMesh);
     glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    glReadBuffer(GL_FRONT);
     const std::string path = picture_dir("OddWidth") + "/odd.png";
     ASSERT_TRUE(glout.screenshot(path));
-    GLint alignment = 0;
+    GLint alignment = 0, read_buffer = 0;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_READ_BUFFER, &read_buffer);
     EXPECT_EQ(alignment, 8);
+    EXPECT_EQ(read_buffer, GL_FRONT);
     glout.refresh();
     EXPECT_GT(last_frame().count_lit(), 300);
     expect_same_pixels(decode_png(path), last_frame());
