@@ -296,6 +296,7 @@ public:
     // loop draws once the waiting input is handled, and draws no last frame for a window
     // that is being closed (the next read ends the loop at once).
     // Works before open() as well (only pushed events and timer ticks can wait then).
+    // Leaves: the waiting events in place. Allocates nothing.
     // Thread: main thread.
     bool pending();
 
@@ -340,7 +341,7 @@ public:
     // closed (or SDL's wait fails) the stream ends for good: the canvas converts to null
     // and every later call returns at once with a cleared record.
     // Works before open() as well: with no window, only pushed events and timer ticks
-    // arrive.
+    // arrive. Allocates nothing.
     // Thread: main thread; blocks.
     GLcanvas& wait_event(event& ev);
 

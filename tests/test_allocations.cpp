@@ -1,6 +1,6 @@
 // What the header promises never allocates: refresh in every draw mode, and reading
-// records with handing them to the navigation handler, as an event loop does on every
-// record. Calls of operator new are counted (support/alloc_count.cpp), after a first round
+// records, handing them to the navigation handler and asking pending(), as an event loop
+// does on every record. Calls of operator new are counted (support/alloc_count.cpp), after a first round
 // that lets the OpenGL driver build what it keeps for later frames. This program does not
 // capture frames: reading them back allocates.
 #include <OpenGL_lib.h>
@@ -96,12 +96,14 @@ INSTANTIATE_TEST_SUITE_P(Frames, RefreshAllocations, testing::ValuesIn(kFrames),
 
 constexpr int kMarkerKey = 400;  // above every real SDL 1.2 key symbol
 
-// Reads and handles records up to the marker key, as an event loop of one's own does.
+// Reads and handles records up to the marker key, and asks whether more wait, as an
+// event loop of one's own does before it draws.
 void read_and_handle_up_to_marker() {
     tavro::event ev;
     while (glout >> ev) {
         if (ev.type == tavro::ev_key && ev.keycode == kMarkerKey) return;
         glout.mouseEventHandler(ev);
+        EXPECT_TRUE(glout.pending()) << "the marker waits";
     }
 }
 
