@@ -522,17 +522,37 @@ std::vector<unsigned char> encode_png(const std::vector<unsigned char>& bottom_u
 
 int last_error() { return errno ? errno : EIO; }
 
-// Writes `bytes` to `path`; returns the reason of a failure, or an empty string. Errors
-// of buffered writes show only when the file is closed, so the close is checked too.
-std::string write_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+std::string reason(int error) { return error ? std::strerror(error) : std::string(); }
+
+// fopen that gives the errno of a failure in `error` (0 once the file is open).
+std::FILE* open_file(const std::string& path, const char* mode, int& error) {
     errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return std::strerror(last_error());
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    error = f ? 0 : last_error();
+    return f;
+}
+
+// Writes `bytes` to `f` and closes it; returns 0 or the errno of the failure. Errors of
+// buffered writes show only when the file is closed, so the close is checked too.
+int write_and_close(std::FILE* f, const std::vector<unsigned char>& bytes) {
     int error = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) error = last_error();
     errno = 0;
     if (std::fclose(f) != 0 && !error) error = last_error();
-    return error ? std::strerror(error) : std::string();
+    return error;
+}
+
+// Creates the temporary file beside `path`: path.part, or path.part2, path.part3, ...
+// while a file of that name exists, so that no file of the user's is overwritten. Gives
+// its name in `part` and the errno of a failure in `error`.
+std::FILE* create_part_file(const std::string& path, std::string& part, int& error) {
+    std::FILE* f = nullptr;
+    error = EEXIST;
+    for (int n = 1; !f && error == EEXIST && n <= 100; ++n) {
+        part = path + ".part" + (n > 1 ? std::to_string(n) : std::string());
+        f = open_file(part, "wbx", error);
+    }
+    return f;
 }
 
 // Puts `bytes` in the file `path` whole or not at all; returns the reason of a failure,
@@ -543,13 +563,18 @@ std::string replace_file(const std::string& path, const std::vector<unsigned cha
     if (path.empty()) return "no file name given";
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return write_bytes(path, bytes);
-    const std::string part = path + ".part";
-    std::string error = write_bytes(part, bytes);
-    if (error.empty() && std::rename(part.c_str(), path.c_str()) != 0) error = std::strerror(last_error());
-    if (!error.empty()) std::remove(part.c_str());
-    return error;
+    int error = 0;
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        std::FILE* f = open_file(path, "wb", error);
+        return reason(f ? write_and_close(f, bytes) : error);
+    }
+    std::string part;
+    std::FILE* f = create_part_file(path, part, error);
+    if (!f) return reason(error);
+    error = write_and_close(f, bytes);
+    if (!error && std::rename(part.c_str(), path.c_str()) != 0) error = last_error();
+    if (error) std::remove(part.c_str());
+    return reason(error);
 }
 
 }  // namespace

@@ -239,7 +239,9 @@ public:
     // pixels, rows from the top of the window down): the current mesh, view, draw mode and
     // lighting switch, exactly as the next refresh() presents them, whether or not that
     // frame has been presented yet. FileName is a path as fopen takes it, relative to the
-    // current directory; an existing file of that name is replaced.
+    // current directory; an existing file of that name is replaced. The picture is first
+    // written under a temporary name beside it (FileName.part, or FileName.part2, ...
+    // where that name is taken) and then renamed, so the folder must be writable.
     // Returns: true once the whole file is written. Otherwise false, and one line
     //   "could not save picture <FileName>: <reason>" goes to stderr (no such folder,
     //   permission denied, disk full, ..., or the window not being open yet); no file or

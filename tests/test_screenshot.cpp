@@ -181,6 +181,22 @@ TEST(Screenshot, ReplacesAnExistingFile) {
     expect_same_pixels(decode_png(path), last_frame());
 }
 
+// The picture is written under a temporary name beside the file first: files of the
+// user's that have such a name are left as they are.
+TEST(Screenshot, LeavesFilesNamedLikeItsTemporaryFileAlone) {
+    start(DRAW_TRIANGLES, true);
+    const std::string dir = picture_dir("PartTaken");
+    const std::string path = dir + "/picture.png";
+    std::ofstream(path + ".part") << "the user's own file";
+    std::ofstream(path + ".part2") << "another one";
+    ASSERT_TRUE(glout.screenshot(path));
+    EXPECT_EQ(file_bytes(path + ".part"), "the user's own file");
+    EXPECT_EQ(file_bytes(path + ".part2"), "another one");
+    EXPECT_EQ(files_in(dir), (std::vector<std::string>{"picture.png", "picture.png.part", "picture.png.part2"}));
+    glout.refresh();
+    expect_same_pixels(decode_png(path), last_frame());
+}
+
 // ---- Paths that cannot be written -------------------------------------------------------
 
 struct BadPathCase {
