@@ -294,9 +294,9 @@ public:
     // Whether the next read (`glout >> ev`) returns at once: true if a record waits, or
     // the close request, or the stream has already ended; false if the read would wait.
     // Events that the stream passes over (focus, exposure, keys with symbol 0) do not
-    // count. Reads nothing and never waits: `if (!glout.pending()) glout.refresh();` in a
-    // loop draws once the waiting input is handled, and draws no last frame for a window
-    // that is being closed (the next read ends the loop at once).
+    // count. Never waits: `if (!glout.pending()) glout.refresh();` in a loop draws once
+    // the waiting input is handled, and draws no last frame for a window that is being
+    // closed (the next read ends the loop at once).
     // Works before open() as well (only pushed events and timer ticks can wait then).
     // Leaves: the waiting events in place. Allocates nothing.
     // Thread: main thread.
