@@ -484,15 +484,19 @@ bool picture_failed(const std::string& path, const std::string& reason) {
 
 // The back buffer's pixels, 3 bytes each, rows from the bottom up as OpenGL reads them.
 std::vector<unsigned char> read_back_buffer(int width, int height) {
-    // OpenGL state contract: reads from GL_BACK with rows packed tight, and leaves the
-    // read buffer and GL_PACK_ALIGNMENT as it found them.
+    // OpenGL state contract: reads the buffer that frames are drawn into (GL_BACK of a
+    // window; sdl12-compat may give a framebuffer object's colour attachment instead,
+    // which has no GL_BACK) with rows packed tight, and leaves the read buffer and
+    // GL_PACK_ALIGNMENT as it found them.
     std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
     GLint alignment = 4;
     GLint read_buffer = GL_BACK;
+    GLint draw_buffer = GL_BACK;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glGetIntegerv(GL_READ_BUFFER, &read_buffer);
+    glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
+    glReadBuffer(static_cast<GLenum>(draw_buffer));
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     glReadBuffer(static_cast<GLenum>(read_buffer));
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);

@@ -152,21 +152,29 @@ TEST(Screenshot, FollowsAChangeMadeAfterTheLastFrame) {
 }
 
 // A window whose rows are no whole number of 4-byte words, OpenGL's packing unless told
-// otherwise, pictured before any frame: the file still holds the frame's pixels, and the
-// packing and read buffer that the program had chosen are left in place.
+// otherwise, pictured before any frame: the file still holds the frame's pixels, the
+// packing and read buffer that the program had chosen are left in place, and no OpenGL
+// error is left behind.
 TEST(Screenshot, OddWidthLeavesThePackingAndReadBufferAsFound) {
     glout.open(101, 37);
     glout.translate_abs(0, 0, -3);
     ingest(kMesh);
     glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    // The front buffer where the window has one; sdl12-compat may draw into a framebuffer
+    // object, which refuses GL_FRONT and keeps its one colour buffer.
     glReadBuffer(GL_FRONT);
+    GLint chosen = 0;
+    glGetIntegerv(GL_READ_BUFFER, &chosen);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     const std::string path = picture_dir("OddWidth") + "/odd.png";
     ASSERT_TRUE(glout.screenshot(path));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     GLint alignment = 0, read_buffer = 0;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glGetIntegerv(GL_READ_BUFFER, &read_buffer);
     EXPECT_EQ(alignment, 8);
-    EXPECT_EQ(read_buffer, GL_FRONT);
+    EXPECT_EQ(read_buffer, chosen);
     glout.refresh();
     EXPECT_GT(last_frame().count_lit(), 300);
     expect_same_pixels(decode_png(path), last_frame());
