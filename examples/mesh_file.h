@@ -15,7 +15,7 @@
 //   from 0 to 255, 0 to 65535 for ushort; float types from 0 to 1); the "face" element's
 //   "vertex_indices" (or "vertex_index") list. Other elements and properties are passed
 //   over. A file without faces is a point cloud.
-// STL: ASCII ("solid" ... "endsolid") or binary (80-byte header, triangle count, 50 bytes
+// STL: ASCII ("solid" ... "endsolid", keywords in any case) or binary (80-byte header, triangle count, 50 bytes
 //   per triangle). A file is binary when its size is exactly what its triangle count
 //   needs, even if its header begins with "solid" as some writers make it.
 //
