@@ -915,11 +915,14 @@ Mesh parse(Format format, std::string_view bytes, const std::string& name) {
 
 Mesh read(const std::string& path) {
     const Format format = format_of(path);
+    // Checked before opening: opening a named pipe waits for a writer.
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw Error(path + ": is a directory");
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) throw Error(path + ": is a directory");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw Error(path + ": not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Error(path + ": cannot open: " + std::strerror(errno));
-    if (!std::filesystem::is_regular_file(path, ec)) throw Error(path + ": not a regular file");
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) throw Error(path + ": cannot read: " + ec.message());
     if (format == Format::stl)

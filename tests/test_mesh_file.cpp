@@ -4,6 +4,7 @@
 // one line naming the file, the place and what is wrong, both from the reader and from
 // the real tavro-view program (status 2, nothing shown).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -267,7 +268,7 @@ TEST(MeshFileFit, CentresAndScalesToTheRadius) {
 
 // ---- broken files -------------------------------------------------------------------------
 
-enum class Make { file, nothing, folder };
+enum class Make { file, nothing, folder, pipe };
 
 struct BrokenCase {
     std::string name;
@@ -326,6 +327,7 @@ const BrokenCase kBrokenCases[] = {
     {"OffBinaryGarbage", "g.off", kBinary, ":1: not a text file (byte 0x89)"},
     {"MissingFile", "absent.obj", "", ": cannot open: No such file or directory", Make::nothing},
     {"Folder", "folder.off", "", ": is a directory", Make::folder},
+    {"NamedPipe", "pipe.obj", "", ": not a regular file", Make::pipe},
     {"UnknownFileType", "mesh.3ds", "solid x\n", ": not an .obj, .off, .ply or .stl file name"},
     {"PlyNotPly", "n.ply", "solid x\n", ":1: not a PLY file (it must begin with 'ply')"},
     {"PlyEmpty", "e.ply", "", ":1: empty file"},
@@ -400,12 +402,13 @@ void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class MeshFileBroken : public ::testing::TestWithParam<BrokenCase> {
 protected:
-    // The file (or folder, or nothing) at a path of its own; returns the path.
+    // The file (or folder, named pipe, or nothing) at a path of its own; returns the path.
     std::string make() const {
         const BrokenCase& c = GetParam();
         if (c.make == Make::file) return write_file(c.file, c.content).string();
         const fs::path path = scratch_dir() / c.file;
         if (c.make == Make::folder) fs::create_directory(path);
+        if (c.make == Make::pipe) mkfifo(path.c_str(), 0600);
         return path.string();
     }
 };
