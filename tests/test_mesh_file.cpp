@@ -133,7 +133,7 @@ struct GoodCase {
     std::string content;
     std::vector<float> vertices;
     Indices triangles;
-    std::vector<float> colors = {};  // the file's own; none: coloured by height
+    std::vector<float> colors = {};  // what is shown, the file's own or by height; none: not checked
 };
 
 const std::vector<float> kTriangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
@@ -154,6 +154,13 @@ const GoodCase kGoodCases[] = {
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {2, 1, 0}},
     {"ObjCrlfAndComments", "c.obj", "# made by hand\r\nv 0 0 0 # origin\r\nv 1 0 0\r\nv 0 1 0\r\n\r\nf 1 2 3\r\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
+    {"ObjAllVerticesColoured", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 1 0 0 1 1 1\n", {0, 0, 0, 1, 0, 0}, {},
+     {0.1f, 0.2f, 0.3f, 1, 1, 1}},
+    {"ObjOneUncolouredVertexColoursAllByHeight", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 0 1 0\nv 0 2 0 1 1 1\n",
+     {0, 0, 0, 0, 1, 0, 0, 2, 0}, {}, {0, 0, 1, 0, 1, 0, 1, 0, 0}},  // blue, green, red
+    {"ObjFlatIsAllGreen", "f.obj", "v 0 5 0\nv 1 5 0\n", {0, 5, 0, 1, 5, 0}, {}, {0, 1, 0, 0, 1, 0}},
+    {"ObjHeightOverTheWholeFloatRange", "f.obj", "v 0 -3e38 0\nv 0 0 0\nv 0 3e38 0\n", {0, -3e38f, 0, 0, 0, 0, 0, 3e38f, 0},
+     {}, {0, 0, 1, 0, 1, 0, 1, 0, 0}},
     {"ObjUpperCaseName", "T.OBJ", kTriangleXyz + "f 1 2 3\n", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
     {"OffWithHeaderLine", "h.off", "OFF\n3 1 3\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
@@ -235,26 +242,6 @@ TEST_P(MeshFileGood, ReadsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileGood, ::testing::ValuesIn(kGoodCases), tavro_test::ParamName{});
-
-TEST(MeshFileColours, AllColouredVerticesKeepTheirColours) {
-    const meshfile::Mesh m = read_text("c.obj", "v 0 0 0 0.1 0.2 0.3\nv 1 0 0 1 1 1\n");
-    EXPECT_EQ(m.colors, (std::vector<float>{0.1f, 0.2f, 0.3f, 1, 1, 1}));
-}
-
-TEST(MeshFileColours, OneUncolouredVertexColoursAllByHeight) {
-    const meshfile::Mesh m = read_text("c.obj", "v 0 0 0 0.1 0.2 0.3\nv 0 1 0\nv 0 2 0 1 1 1\n");
-    EXPECT_EQ(m.colors, (std::vector<float>{0, 0, 1, 0, 1, 0, 1, 0, 0}));  // blue, green, red
-}
-
-TEST(MeshFileColours, FlatMeshIsAllGreen) {
-    const meshfile::Mesh m = read_text("f.obj", "v 0 5 0\nv 1 5 0\n");
-    EXPECT_EQ(m.colors, (std::vector<float>{0, 1, 0, 0, 1, 0}));
-}
-
-TEST(MeshFileColours, HeightOverTheWholeFloatRange) {
-    const meshfile::Mesh m = read_text("f.obj", "v 0 -3e38 0\nv 0 0 0\nv 0 3e38 0\n");
-    EXPECT_EQ(m.colors, (std::vector<float>{0, 0, 1, 0, 1, 0, 1, 0, 0}));
-}
 
 TEST(MeshFileFit, CentresAndScalesToTheRadius) {
     meshfile::Mesh m;
