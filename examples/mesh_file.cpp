@@ -51,8 +51,8 @@ public:
             std::string_view line = text_.substr(pos_, end - pos_);
             pos_ = end + 1;
             ++line_;
-            check_text(line);
             if (comment_ != 0) line = line.substr(0, line.find(comment_));
+            check_text(line);  // once the comment, which may be in any 8-bit encoding, is cut off
             split(line, words);
             if (!words.empty()) return true;
         }
@@ -69,7 +69,8 @@ public:
     const std::string& name() const { return name_; }
 
 private:
-    // Text is UTF-8 without control characters other than tab and carriage return.
+    // Text outside comments is UTF-8 without control characters other than tab and
+    // carriage return.
     void check_text(std::string_view line) const {
         for (std::size_t i = 0; i < line.size();) {
             const std::size_t n = text_char_length(line, i);

@@ -19,7 +19,8 @@
 //   per triangle). A file is binary when its size is exactly what its triangle count
 //   needs, even if its header begins with "solid" as some writers make it.
 //
-// In the text formats "#" starts a comment (OBJ, OFF) and a line is one record (PLY).
+// In the text formats "#" starts a comment (OBJ, OFF; its text may be in any 8-bit
+// encoding, the rest is UTF-8) and a line is one record (PLY).
 // Polygons are split into triangles as fans from their first corner. A file whose
 // vertices are not all coloured is coloured by height.
 // More records than the counts announce (OFF, PLY, binary STL) load what was announced

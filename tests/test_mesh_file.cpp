@@ -161,6 +161,7 @@ const GoodCase kGoodCases[] = {
     {"ObjFlatIsAllGreen", "f.obj", "v 0 5 0\nv 1 5 0\n", {0, 5, 0, 1, 5, 0}, {}, {0, 1, 0, 0, 1, 0}},
     {"ObjHeightOverTheWholeFloatRange", "f.obj", "v 0 -3e38 0\nv 0 0 0\nv 0 3e38 0\n", {0, -3e38f, 0, 0, 0, 0, 0, 3e38f, 0},
      {}, {0, 0, 1, 0, 1, 0, 1, 0, 0}},
+    {"ObjLatin1Comment", "l.obj", "# W\xfcrfel \xa9 2007\n" + kTriangleXyz + "f 1 2 3 # \xe9\n", kTriangle, {0, 1, 2}},
     {"ObjUpperCaseName", "T.OBJ", kTriangleXyz + "f 1 2 3\n", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
     {"OffWithHeaderLine", "h.off", "OFF\n3 1 3\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
