@@ -422,6 +422,24 @@ TEST_P(MeshFileBroken, ViewerPrintsOneLineAndExitsWithStatus2) {
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileBroken, ::testing::ValuesIn(kBrokenCases), tavro_test::ParamName{});
 
+// A binary file cut after any of its bytes is refused with a line that names it; no cut
+// crashes, none gives a mesh.
+TEST(MeshFileCut, EveryCutOfABinaryFileIsRefused) {
+    const std::pair<meshfile::Format, std::string> files[] = {
+        {meshfile::Format::ply, ply("binary_big_endian", kPlyTriangleHeader, ply_triangle_data(true))},
+        {meshfile::Format::stl, stl_binary("solid but binary", 2, 2)},
+    };
+    for (const auto& [format, bytes] : files)
+        for (std::size_t size = 0; size < bytes.size(); ++size) {
+            try {
+                meshfile::parse(format, std::string_view(bytes).substr(0, size), "cut");
+                ADD_FAILURE() << "a mesh from the first " << size << " bytes of " << bytes.size();
+            } catch (const meshfile::Error& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("cut:", 0), 0u) << e.what();
+            }
+        }
+}
+
 // ---- more than announced -----------------------------------------------------------------
 
 struct MoreCase {
