@@ -1,6 +1,7 @@
 #include "mesh_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -50,8 +51,8 @@ public:
             std::string_view line = text_.substr(pos_, end - pos_);
             pos_ = end + 1;
             ++line_;
-            check_text(line);
             if (comment_ != 0) line = line.substr(0, line.find(comment_));
+            check_text(line);  // once the comment, which may be in any 8-bit encoding, is cut off
             split(line, words);
             if (!words.empty()) return true;
         }
@@ -68,7 +69,8 @@ public:
     const std::string& name() const { return name_; }
 
 private:
-    // Text is UTF-8 without control characters other than tab and carriage return.
+    // Text outside comments is UTF-8 without control characters other than tab and
+    // carriage return.
     void check_text(std::string_view line) const {
         for (std::size_t i = 0; i < line.size();) {
             const std::size_t n = text_char_length(line, i);
@@ -736,10 +738,17 @@ Mesh parse_ply(std::string_view bytes, const std::string& name) {
 
 constexpr std::size_t kStlHeader = 84, kStlTriangle = 50;
 
+// True if `word` is the lower-case `keyword` in any case: some writers use capitals.
+bool is_keyword(std::string_view word, std::string_view keyword) {
+    return word.size() == keyword.size() && std::equal(word.begin(), word.end(), keyword.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
 // The next line, which must begin with `keyword`; returns its words.
 const Words& expect_line(TextLines& r, Words& words, std::string_view keyword) {
     if (!r.next(words)) r.fail("the file ends before '" + str(keyword) + "'");
-    if (words[0] != keyword) r.fail("expected '" + str(keyword) + "', found '" + str(words[0]) + "'");
+    if (!is_keyword(words[0], keyword)) r.fail("expected '" + str(keyword) + "', found '" + str(words[0]) + "'");
     return words;
 }
 
@@ -762,11 +771,11 @@ Mesh parse_stl_text(std::string_view text, const std::string& name) {
     Mesh m;
     Words words;
     while (r.next(words)) {
-        if (words[0] != "solid") r.fail("expected 'solid', found '" + str(words[0]) + "'");
+        if (!is_keyword(words[0], "solid")) r.fail("expected 'solid', found '" + str(words[0]) + "'");
         while (true) {
             if (!r.next(words)) r.fail("the file ends before 'endsolid'");
-            if (words[0] == "endsolid") break;
-            if (words[0] != "facet") r.fail("expected 'facet' or 'endsolid', found '" + str(words[0]) + "'");
+            if (is_keyword(words[0], "endsolid")) break;
+            if (!is_keyword(words[0], "facet")) r.fail("expected 'facet' or 'endsolid', found '" + str(words[0]) + "'");
             read_stl_facet(r, words, m);
         }
     }
@@ -791,13 +800,18 @@ std::uint64_t stl_binary_size(std::string_view start) {
     return kStlHeader + std::uint64_t{kStlTriangle} * little_u32(start.data() + 80);
 }
 
-// Text when the file begins with "solid" and its first 84 bytes are text: a binary
-// header's triangle count has a zero byte below 2^24 triangles, and more would need
-// gigabytes.
+// True if the first 84 bytes hold no control character: a binary header's triangle count
+// has a zero byte below 2^24 triangles, and more would need gigabytes.
+bool is_text(std::string_view start) {
+    return std::none_of(start.begin(), start.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t';
+    });
+}
+
+// Text when the file begins with "solid" (in any case, after blanks) and is text.
 bool looks_like_stl_text(std::string_view start) {
-    return start.substr(0, 5) == "solid" && std::none_of(start.begin(), start.end(), [](char c) {
-               return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t';
-           });
+    const std::size_t first = std::min(start.find_first_not_of(" \t\r\n"), start.size());
+    return is_keyword(start.substr(first, 5), "solid") && is_text(start);
 }
 
 // Binary when the size is exactly what a binary header would announce, else text when it
@@ -814,6 +828,8 @@ bool stl_is_binary(std::string_view start, std::uint64_t size) {
 template <class NextBlock>
 Mesh read_stl_binary(std::string_view start, std::uint64_t size, const std::string& name, NextBlock next_block) {
     if (size < kStlHeader) throw Error(name + ": not an STL file (no 'solid' line, and too short for a binary header)");
+    if (stl_binary_size(start) > size && is_text(start))
+        throw Error(name + ": not an STL file (no 'solid' line, and text where a binary header has its triangle count)");
     const std::uint32_t count = little_u32(start.data() + 80);
     if (stl_binary_size(start) > size)
         throw Error(name + ": " + ends_after((size - kStlHeader) / kStlTriangle, count, "triangle"));
@@ -900,11 +916,14 @@ Mesh parse(Format format, std::string_view bytes, const std::string& name) {
 
 Mesh read(const std::string& path) {
     const Format format = format_of(path);
+    // Checked before opening: opening a named pipe waits for a writer.
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw Error(path + ": is a directory");
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) throw Error(path + ": is a directory");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw Error(path + ": not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Error(path + ": cannot open: " + std::strerror(errno));
-    if (!std::filesystem::is_regular_file(path, ec)) throw Error(path + ": not a regular file");
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) throw Error(path + ": cannot read: " + ec.message());
     if (format == Format::stl)

@@ -15,11 +15,12 @@
 //   from 0 to 255, 0 to 65535 for ushort; float types from 0 to 1); the "face" element's
 //   "vertex_indices" (or "vertex_index") list. Other elements and properties are passed
 //   over. A file without faces is a point cloud.
-// STL: ASCII ("solid" ... "endsolid") or binary (80-byte header, triangle count, 50 bytes
+// STL: ASCII ("solid" ... "endsolid", keywords in any case) or binary (80-byte header, triangle count, 50 bytes
 //   per triangle). A file is binary when its size is exactly what its triangle count
 //   needs, even if its header begins with "solid" as some writers make it.
 //
-// In the text formats "#" starts a comment (OBJ, OFF) and a line is one record (PLY).
+// In the text formats "#" starts a comment (OBJ, OFF; its text may be in any 8-bit
+// encoding, the rest is UTF-8) and a line is one record (PLY).
 // Polygons are split into triangles as fans from their first corner. A file whose
 // vertices are not all coloured is coloured by height.
 // More records than the counts announce (OFF, PLY, binary STL) load what was announced

@@ -36,6 +36,8 @@ const char kHelp[] =
     "Keys:\n"
     "  l                  lighting on and off\n"
     "  w                  filled triangles or the hidden-line wireframe\n"
+    "  p                  save the picture as tavro-0001.png, tavro-0002.png... in the\n"
+    "                     current directory\n"
     "Close the window to end.\n"
     "\n"
     "A file that cannot be read gets one line on stderr and exit status 2.\n";

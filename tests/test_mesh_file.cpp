@@ -4,6 +4,7 @@
 // one line naming the file, the place and what is wrong, both from the reader and from
 // the real tavro-view program (status 2, nothing shown).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,7 +133,7 @@ struct GoodCase {
     std::string content;
     std::vector<float> vertices;
     Indices triangles;
-    std::vector<float> colors = {};  // the file's own; none: coloured by height
+    std::vector<float> colors = {};  // what is shown, the file's own or by height; none: not checked
 };
 
 const std::vector<float> kTriangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
@@ -153,6 +154,14 @@ const GoodCase kGoodCases[] = {
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {2, 1, 0}},
     {"ObjCrlfAndComments", "c.obj", "# made by hand\r\nv 0 0 0 # origin\r\nv 1 0 0\r\nv 0 1 0\r\n\r\nf 1 2 3\r\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
+    {"ObjAllVerticesColoured", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 1 0 0 1 1 1\n", {0, 0, 0, 1, 0, 0}, {},
+     {0.1f, 0.2f, 0.3f, 1, 1, 1}},
+    {"ObjOneUncolouredVertexColoursAllByHeight", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 0 1 0\nv 0 2 0 1 1 1\n",
+     {0, 0, 0, 0, 1, 0, 0, 2, 0}, {}, {0, 0, 1, 0, 1, 0, 1, 0, 0}},  // blue, green, red
+    {"ObjFlatIsAllGreen", "f.obj", "v 0 5 0\nv 1 5 0\n", {0, 5, 0, 1, 5, 0}, {}, {0, 1, 0, 0, 1, 0}},
+    {"ObjHeightOverTheWholeFloatRange", "f.obj", "v 0 -3e38 0\nv 0 0 0\nv 0 3e38 0\n", {0, -3e38f, 0, 0, 0, 0, 0, 3e38f, 0},
+     {}, {0, 0, 1, 0, 1, 0, 1, 0, 0}},
+    {"ObjLatin1Comment", "l.obj", "# W\xfcrfel \xa9 2007\n" + kTriangleXyz + "f 1 2 3 # \xe9\n", kTriangle, {0, 1, 2}},
     {"ObjUpperCaseName", "T.OBJ", kTriangleXyz + "f 1 2 3\n", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
     {"OffWithHeaderLine", "h.off", "OFF\n3 1 3\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
@@ -207,6 +216,10 @@ const GoodCase kGoodCases[] = {
      {1.5f, -2, 3, 0, 0, 0}, {}, {1, 0.5f, 0, 0, 0, 1}},
     {"StlAsciiTwoSolids", "a.stl", "solid one\n" + kStlFacet + "endsolid one\nsolid two\n" + kStlFacet + "endsolid\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 3, 4, 5}},
+    {"StlAsciiCapitalsAfterABlankLine", "u.stl",
+     "\nSOLID PART\n FACET NORMAL 0 0 1\n  OUTER LOOP\n   VERTEX 0 0 0\n   VERTEX 1 0 0\n   VERTEX 0 1 0\n"
+     "  ENDLOOP\n ENDFACET\nENDSOLID PART\n",
+     kTriangle, {0, 1, 2}},
     {"StlBinary", "b.stl", stl_binary("made by hand", 1, 1), kTriangle, {0, 1, 2}},
     {"StlBinaryWhoseHeaderSaysSolid", "s.stl", stl_binary("solid but binary", 2, 2),
      {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 3, 4, 5}},
@@ -231,26 +244,6 @@ TEST_P(MeshFileGood, ReadsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileGood, ::testing::ValuesIn(kGoodCases), tavro_test::ParamName{});
 
-TEST(MeshFileColours, AllColouredVerticesKeepTheirColours) {
-    const meshfile::Mesh m = read_text("c.obj", "v 0 0 0 0.1 0.2 0.3\nv 1 0 0 1 1 1\n");
-    EXPECT_EQ(m.colors, (std::vector<float>{0.1f, 0.2f, 0.3f, 1, 1, 1}));
-}
-
-TEST(MeshFileColours, OneUncolouredVertexColoursAllByHeight) {
-    const meshfile::Mesh m = read_text("c.obj", "v 0 0 0 0.1 0.2 0.3\nv 0 1 0\nv 0 2 0 1 1 1\n");
-    EXPECT_EQ(m.colors, (std::vector<float>{0, 0, 1, 0, 1, 0, 1, 0, 0}));  // blue, green, red
-}
-
-TEST(MeshFileColours, FlatMeshIsAllGreen) {
-    const meshfile::Mesh m = read_text("f.obj", "v 0 5 0\nv 1 5 0\n");
-    EXPECT_EQ(m.colors, (std::vector<float>{0, 1, 0, 0, 1, 0}));
-}
-
-TEST(MeshFileColours, HeightOverTheWholeFloatRange) {
-    const meshfile::Mesh m = read_text("f.obj", "v 0 -3e38 0\nv 0 0 0\nv 0 3e38 0\n");
-    EXPECT_EQ(m.colors, (std::vector<float>{0, 0, 1, 0, 1, 0, 1, 0, 0}));
-}
-
 TEST(MeshFileFit, CentresAndScalesToTheRadius) {
     meshfile::Mesh m;
     m.vertices = {10, 20, 30, 14, 20, 30, 12, 23, 30};  // box middle (12, 21.5, 30)
@@ -263,7 +256,7 @@ TEST(MeshFileFit, CentresAndScalesToTheRadius) {
 
 // ---- broken files -------------------------------------------------------------------------
 
-enum class Make { file, nothing, folder };
+enum class Make { file, nothing, folder, pipe };
 
 struct BrokenCase {
     std::string name;
@@ -322,6 +315,7 @@ const BrokenCase kBrokenCases[] = {
     {"OffBinaryGarbage", "g.off", kBinary, ":1: not a text file (byte 0x89)"},
     {"MissingFile", "absent.obj", "", ": cannot open: No such file or directory", Make::nothing},
     {"Folder", "folder.off", "", ": is a directory", Make::folder},
+    {"NamedPipe", "pipe.obj", "", ": not a regular file", Make::pipe},
     {"UnknownFileType", "mesh.3ds", "solid x\n", ": not an .obj, .off, .ply or .stl file name"},
     {"PlyNotPly", "n.ply", "solid x\n", ":1: not a PLY file (it must begin with 'ply')"},
     {"PlyEmpty", "e.ply", "", ":1: empty file"},
@@ -373,6 +367,8 @@ const BrokenCase kBrokenCases[] = {
     {"PlyGarbageInTheHeader", "g.ply", "ply\n" + kElfStart, ":2: not a text file (byte 0x7f)"},
     {"StlEmpty", "e.stl", "", ":1: empty file"},
     {"StlNotAMesh", "n.stl", "hello\n", ": not an STL file (no 'solid' line, and too short for a binary header)"},
+    {"StlTextWithoutSolid", "t.stl", "# made by hand\n" + kTriangleXyz + kTriangleXyz + kTriangleXyz + "f 1 2 3\n",
+     ": not an STL file (no 'solid' line, and text where a binary header has its triangle count)"},
     {"StlTextCutShort", "c.stl", "solid x\n" + kStlFacet.substr(0, 60), ":5: the file ends before 'vertex'"},
     {"StlTextNoEnd", "c.stl", "solid x\n" + kStlFacet, ":8: the file ends before 'endsolid'"},
     {"StlTextWrongKeyword", "w.stl", "solid x\n  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n    endloop\n",
@@ -394,12 +390,13 @@ void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class MeshFileBroken : public ::testing::TestWithParam<BrokenCase> {
 protected:
-    // The file (or folder, or nothing) at a path of its own; returns the path.
+    // The file (or folder, named pipe, or nothing) at a path of its own; returns the path.
     std::string make() const {
         const BrokenCase& c = GetParam();
         if (c.make == Make::file) return write_file(c.file, c.content).string();
         const fs::path path = scratch_dir() / c.file;
         if (c.make == Make::folder) fs::create_directory(path);
+        if (c.make == Make::pipe) mkfifo(path.c_str(), 0600);
         return path.string();
     }
 };
@@ -424,6 +421,24 @@ TEST_P(MeshFileBroken, ViewerPrintsOneLineAndExitsWithStatus2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileBroken, ::testing::ValuesIn(kBrokenCases), tavro_test::ParamName{});
+
+// A binary file cut after any of its bytes is refused with a line that names it; no cut
+// crashes, none gives a mesh.
+TEST(MeshFileCut, EveryCutOfABinaryFileIsRefused) {
+    const std::pair<meshfile::Format, std::string> files[] = {
+        {meshfile::Format::ply, ply("binary_big_endian", kPlyTriangleHeader, ply_triangle_data(true))},
+        {meshfile::Format::stl, stl_binary("solid but binary", 2, 2)},
+    };
+    for (const auto& [format, bytes] : files)
+        for (std::size_t size = 0; size < bytes.size(); ++size) {
+            try {
+                meshfile::parse(format, std::string_view(bytes).substr(0, size), "cut");
+                ADD_FAILURE() << "a mesh from the first " << size << " bytes of " << bytes.size();
+            } catch (const meshfile::Error& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("cut:", 0), 0u) << e.what();
+            }
+        }
+}
 
 // ---- more than announced -----------------------------------------------------------------
 
@@ -481,7 +496,7 @@ TEST(MeshViewerUsage, HelpNamesFormatsKeysAndMouse) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, "--help"});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w "})
+    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p "})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
