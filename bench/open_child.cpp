@@ -18,10 +18,11 @@
 #include <string>
 
 #include "clock.h"
-#include "mesh_file.h"
+#include <tavro_meshfile.h>
 #include "scan_mesh.h"
 
 using tavro::glout;
+namespace meshfile = tavro::meshfile;
 
 namespace {
 

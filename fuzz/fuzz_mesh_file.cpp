@@ -1,4 +1,4 @@
-// Fuzz target for the mesh viewer's file readers (examples/mesh_file.cpp): the first byte
+// Fuzz target for the mesh viewer's file readers (meshfile/meshfile.cpp): the first byte
 // picks the format (OBJ, OFF, PLY, STL), the rest is the file. A file is either refused
 // with one line that names it, or read into a mesh that setVertices can take as it is:
 // every vertex a finite position and a colour from 0 to 1, every index a vertex, whole
@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "mesh_file.h"
+#include "tavro_meshfile.h"
+
+namespace meshfile = tavro::meshfile;
 
 namespace {
 

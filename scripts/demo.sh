@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the library and runs the cube-chain demo, or one of the example programs.
 #
-# Usage: scripts/demo.sh [EXAMPLE [ARGS...]]   (EXAMPLE: a program in examples/)
+# Usage: scripts/demo.sh [PROGRAM [ARGS...]]   (PROGRAM: an example program in examples/,
+#        or tavro-view)
 #
 # With a display (DISPLAY set) the program opens its window there; close the window to
 # end it. Without one, it runs on a virtual display instead: the demo is taken through a
@@ -17,6 +18,7 @@ program=build/demo/demo/tavro_demo
 if [ $# -gt 0 ]; then
   target=$1
   program=build/demo/examples/$1
+  [ "$target" = tavro-view ] && program=build/demo/tavro-view/tavro-view
   shift
 fi
 

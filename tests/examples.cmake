@@ -1,8 +1,8 @@
-# The example programs: the mesh viewer's file reader on good and broken files (the
+# The mesh-file component and the programs: the file readers on good and broken files (the
 # reader itself and the real program), the event-loop example and tavro-view run in a
 # window.
-tavro_add_test(test_mesh_file test_mesh_file.cpp ${PROJECT_SOURCE_DIR}/examples/mesh_file.cpp)
-target_include_directories(test_mesh_file PRIVATE ${PROJECT_SOURCE_DIR}/examples)
+tavro_add_test(test_mesh_file test_mesh_file.cpp)
+target_link_libraries(test_mesh_file PRIVATE tavro::meshfile)
 target_compile_definitions(test_mesh_file PRIVATE
   TAVRO_MESH_VIEWER="$<TARGET_FILE:tavro-view>"
   TAVRO_EXAMPLE_DATA="${PROJECT_SOURCE_DIR}/examples/data"

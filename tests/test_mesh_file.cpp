@@ -16,10 +16,11 @@
 #include <string>
 
 #include "child_process.h"
-#include "mesh_file.h"
+#include <tavro_meshfile.h>
 #include "param_name.h"
 
 namespace fs = std::filesystem;
+namespace meshfile = tavro::meshfile;
 using namespace std::string_literals;
 using Indices = std::vector<std::uint32_t>;
 

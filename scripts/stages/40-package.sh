@@ -34,7 +34,7 @@ run_on_display() {
 install_library() {
     local dir=$build/$1
     cmake -S . -B "$dir/library" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS="$2" \
-      -DTAVRO_BUILD_TESTS=OFF -DTAVRO_BUILD_DEMO=OFF -DTAVRO_BUILD_EXAMPLES=ON \
+      -DTAVRO_BUILD_TESTS=OFF -DTAVRO_BUILD_DEMO=OFF -DTAVRO_BUILD_EXAMPLES=OFF \
       -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
     cmake --build "$dir/library" -j"$(nproc)"
     rm -rf "$dir/prefix"

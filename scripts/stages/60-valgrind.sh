@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Memory check with valgrind's memcheck of whole programs on a virtual display: the
-# cube-chain demo and every example program, each driven by a short scripted session of
-# mouse and key input and closed as a window manager closes a window. Fails on any
+# cube-chain demo, the mesh viewer tavro-view and every example program, each driven by
+# a short scripted session of mouse and key input and closed as a window manager closes
+# a window. Fails on any
 # memcheck error or any block definitely lost, except those inside X11, SDL 1.2 and Mesa
 # that scripts/valgrind.supp names, and on an example that has no session here.
 # Usage: scripts/stages/60-valgrind.sh [BUILD-FOLDER]   (default build/valgrind)
 set -euo pipefail
 build=${1:-build/valgrind}
 
-# Every program that examples/CMakeLists.txt makes.
+# Every program that examples/CMakeLists.txt makes, and the viewer.
 examples=$(sed -n 's/^add_executable(\([A-Za-z0-9_-]*\) .*/\1/p' examples/CMakeLists.txt)
 [ -n "$examples" ] || { echo "no example program found in examples/CMakeLists.txt" >&2; exit 1; }
+examples+=" tavro-view"
 
 if [ "${2:-}" != --on-display ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -Wno-dev >/dev/null
@@ -67,6 +69,7 @@ close_and_check demo
 # example_session NAME: runs the example NAME under memcheck through a short session.
 example_session() {
   local name=$1 program=$build/examples/$1
+  [ "$name" = tavro-view ] && program=$build/tavro-view/tavro-view
   case $name in
     event_loop)  # its 20 ms timer turns the model on its own; space pauses it
       memcheck "$name" "$program"

@@ -1,4 +1,4 @@
-// Reading a mesh from the files people have, for the tavro-view program (mesh_viewer.cpp).
+// tavro meshfile: reading a mesh from the files people have into arrays for setVertices.
 //
 // OBJ: "v x y z" (or "v x y z w", w ignored) and "v x y z r g b" (0 to 1) for vertices, "f a b c ..."
 //   for faces with 1-based vertex numbers, negative ones counting back from the last
@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-namespace meshfile {
+namespace tavro::meshfile {
 
 struct Mesh {
     std::vector<float> vertices;           // x, y, z per vertex
@@ -69,4 +69,4 @@ Mesh parse(Format format, std::string_view bytes, const std::string& name);
 // its farthest vertex at `radius` from it.
 void fit_in_sphere(Mesh& mesh, float radius);
 
-}  // namespace meshfile
+}  // namespace tavro::meshfile

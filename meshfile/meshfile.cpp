@@ -1,4 +1,4 @@
-#include "mesh_file.h"
+#include "tavro_meshfile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <utility>
 
-namespace meshfile {
+namespace tavro::meshfile {
 namespace {
 
 using Words = std::vector<std::string_view>;
@@ -961,4 +961,4 @@ void fit_in_sphere(Mesh& mesh, float radius) {
     }
 }
 
-}  // namespace meshfile
+}  // namespace tavro::meshfile

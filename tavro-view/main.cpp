@@ -8,7 +8,7 @@
 #include <iostream>
 #include <utility>
 
-#include "mesh_file.h"
+#include <tavro_meshfile.h>
 
 using namespace tavro;
 
