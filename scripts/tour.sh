@@ -53,14 +53,15 @@ done
 [ -n "$window" ] || { echo "no window appeared for: $*" >&2; exit 1; }
 
 # A screenshot of the window from outside, taken once the picture has settled: two grabs
-# in a row that are the same. The demo redraws after every event, so a few grabs are enough.
+# in a row that are the same and show more than one colour (a window that is mapped but
+# not yet drawn is all one colour, and stays so for a while on a loaded machine).
 grab() {
     local name=$1 file="$out/$1.png" previous="$out/.previous.png"
     import -window "$window" "$previous"
-    for _ in $(seq 1 20); do
+    for _ in $(seq 1 50); do
         sleep 0.2
         import -window "$window" "$file"
-        cmp -s "$file" "$previous" && break
+        cmp -s "$file" "$previous" && [ "$(convert "$file" -format '%k' info:)" -gt 1 ] && break
         cp "$file" "$previous"
     done
     rm -f "$previous"
