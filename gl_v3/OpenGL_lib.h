@@ -12,6 +12,10 @@
 //         glout.show();                                  // mouse navigation until closed
 //     }
 //
+// What a pixel shows: glout.pick_pixel(ev.pos_x, ev.pos_y) gives the point of the mesh
+// under a mouse record's position (or hit = false over the background) with the nearest
+// vertex's number and colour; in show() the key 'i' prints it.
+//
 // Or run your own loop instead of show():
 //
 //     event ev;
