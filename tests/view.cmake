@@ -28,8 +28,9 @@ add_test(NAME drag_under_load
 set_tests_properties(drag_under_load PROPERTIES TIMEOUT 180)
 
 # End to end: tavro-view's pick key with a real pointer and keyboard on a grid of known
-# file coordinates (its file and output stay in pick-key/ in the build folder).
+# file coordinates (its file and output stay in pick-key/ in the build folder). It moves
+# the pointer, so it runs on a virtual display of its own.
 add_test(NAME pick_key
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/pick_key.sh
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/pick_key.sh
           $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/pick-key)
 set_tests_properties(pick_key PROPERTIES TIMEOUT 120)

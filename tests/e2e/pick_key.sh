@@ -10,25 +10,13 @@
 # window shows the background ("point none"). The window manager's close request must
 # then end the program with status 0.
 #
-# Usage: tests/e2e/pick_key.sh TAVRO-VIEW XCLOSE-BINARY OUTPUT-FOLDER
-# Runs on a virtual display of its own (no window manager: the window sits at the top
-# left corner and the pointer is moved in window coordinates).
+# Usage: scripts/with-xvfb.sh tests/e2e/pick_key.sh TAVRO-VIEW XCLOSE-BINARY OUTPUT-FOLDER
+# Needs a display of its own, as it moves the pointer (no window manager: the window sits
+# at the top left corner and the pointer is moved in window coordinates).
 set -euo pipefail
-
-if [ -z "${TAVRO_OWN_DISPLAY:-}" ]; then
-    root=$(cd "$(dirname "$0")/../.." && pwd)
-    TAVRO_OWN_DISPLAY=1 exec "$root/scripts/with-xvfb.sh" bash "$0" "$@"
-fi
-
-viewer=$1
-xclose=$2
-out=$3
+viewer=$1 xclose=$2 out=$3
 mkdir -p "$out"
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+fail() { echo "FAIL: $*" && exit 1; }
 
 # The grid: vertex 3 * row + column at (100 + 20 column, 200 + 20 row, 50), coloured
 # (25 column + 5, 25 row + 5, 10 vertex) out of 255; two triangles per cell.
