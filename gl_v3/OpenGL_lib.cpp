@@ -620,16 +620,19 @@ bool GLcanvas::screenshot(const std::string& FileName) {
 // colours stay as they are.
 
 float GLcanvas::frame_depth_at(int x, int row) {
-    // OpenGL state contract: colour writes off and the scissor box around the one pixel
-    // while the frame is drawn; both are put back as they were. The wireframe is drawn as
-    // its faces without their polygon offset: its edges lie on those faces, so the depth
-    // is that of the surface the frame shows, without the offset's error.
+    // OpenGL state contract: colour writes and lighting off (no colour is kept, so none is
+    // worked out) and the scissor box around the one pixel while the frame is drawn; all
+    // three are put back as they were. The wireframe is drawn as its faces without their
+    // polygon offset: its edges lie on those faces, so the depth is that of the surface
+    // the frame shows, without the offset's error.
     GLboolean colour_writes[4];
     GLint box[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, colour_writes);
     glGetIntegerv(GL_SCISSOR_BOX, box);
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    const GLboolean lit = glIsEnabled(GL_LIGHTING);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_LIGHTING);
     glScissor(x, row, 1, 1);
     glEnable(GL_SCISSOR_TEST);
 
@@ -641,6 +644,7 @@ float GLcanvas::frame_depth_at(int x, int row) {
     glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
 
     if (!scissor) glDisable(GL_SCISSOR_TEST);
+    if (lit) glEnable(GL_LIGHTING);
     glScissor(box[0], box[1], box[2], box[3]);
     glColorMask(colour_writes[0], colour_writes[1], colour_writes[2], colour_writes[3]);
     return depth;

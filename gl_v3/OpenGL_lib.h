@@ -288,11 +288,13 @@ public:
     // Returns hit = false: before open(), for a pixel outside the window (x or y below 0,
     //        x >= width, y >= height), with no mesh or an empty one, over the background
     //        and behind the far plane (1000 units).
-    // Costs: one frame's vertex work for the mesh with the drawing cut to this one pixel,
-    //        a wait for OpenGL to finish it, and a pass over the drawn vertices for the
-    //        nearest one (both about linear in the mesh's size; see docs/performance.md).
-    //        Allocates nothing. Triangle meshes keep their index array for this (12 bytes
-    //        per triangle beside the 216 that are drawn).
+    // Costs: one frame's vertex work for the mesh, unlit and with the drawing cut to this
+    //        one pixel, a wait for OpenGL to finish it, and a pass over the drawn vertices
+    //        for the nearest one; both grow linearly with the mesh. On Mesa's software
+    //        renderer that is a quarter to a third of a lit frame: about 6 ms for 100k
+    //        triangles, 50 ms for 1M (docs/performance.md). Allocates nothing. Triangle
+    //        meshes keep their index array for it: 12 bytes per triangle beside the 216
+    //        that are drawn.
     // Leaves: the presented picture, the back buffer's colours and every OpenGL state as
     //         they were; only the back buffer's depth value at this pixel changes, which
     //         the next frame clears. Nothing is presented.
