@@ -276,15 +276,18 @@ public:
     // Points and lines are found on the pixels they cover.
     // Units: x, y in window pixels as events give them, origin at the top left, y down;
     //        the point in model units. The point is the one seen at the pixel's centre.
+    // Expects: any x and y, at any time; open() before, for anything to be found. Uses
+    //        the window's current size and the current view.
     // Precision: the point lies on the line of sight through the pixel's centre; its
     //        distance from the eye comes from the depth buffer, whose steps grow with the
-    //        square of the distance z: about z * z * 10 / 2^b model units along that line,
-    //        b being the depth buffer's bits (at most 24 count: depth is interpolated in
-    //        single precision). With 24 bits that is 0.00002 at z = 6 and 0.0006 at
-    //        z = 30; with 16 bits 0.005 at z = 6. The nearest vertex is exact for that
-    //        point (the first one in the mesh's order among equally near ones); it is one
-    //        of the drawn vertices: corners of kept triangles, ends of drawn segments, drawn
-    //        points.
+    //        square of the distance z from the eye: one step is z * z * 10 / 2^b model
+    //        units, b being the depth buffer's bits (at most 24 count: depth is
+    //        interpolated in single precision), and the point is within about two steps
+    //        along that line. With 24 bits (Mesa gives 24 or 32) that is 0.00004 at z = 6
+    //        and 0.001 at z = 30; with 16 bits 0.01 at z = 6. The nearest vertex is
+    //        exact for that point (the first in the mesh's order among equally near
+    //        ones); it is one of the drawn vertices: corners of kept triangles, ends of
+    //        drawn segments, drawn points.
     // Returns hit = false: before open(), for a pixel outside the window (x or y below 0,
     //        x >= width, y >= height), with no mesh or an empty one, over the background
     //        and behind the far plane (1000 units).
@@ -316,8 +319,8 @@ public:
     //     point none                            over the background,
     // X Y Z the point in model units, N the nearest vertex's number, R G B its colour
     // from 0 to 1 (numbers as printf's %.7g writes them; fields separated by one space),
-    // the pointer being where the last mouse record put it; the mouse as in
-    // mouseEventHandler.
+    // the pointer being where the last mouse record put it (before the first one, where
+    // SDL saw it last inside the window, or outside); the mouse as in mouseEventHandler.
     // Expects: open() called before; before it, show returns at once.
     // Leaves: the view, the mode, the lighting switch, the held flags and any timer as
     //         they are when the stream ends. After the stream has ended, show draws one

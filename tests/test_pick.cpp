@@ -100,10 +100,14 @@ std::optional<Hit> first_hit(const Ray& r, const Mesh& m) {
 // step of a b-bit depth buffer spans along² (f - n) / (f n) / 2^b there (at most 24 bits
 // count: depth is interpolated in single precision); twice that, times the ray's length
 // per unit of depth (up to 1.25 in the window's corners), plus float rounding.
-double tolerance(double along) {
+int depth_bits() {
     GLint bits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &bits);
-    const double step = along * along * (kFar - kNear) / (kFar * kNear) / std::ldexp(1.0, std::min(bits, 24));
+    return bits;
+}
+
+double tolerance(double along) {
+    const double step = along * along * (kFar - kNear) / (kFar * kNear) / std::ldexp(1.0, std::min(depth_bits(), 24));
     return 2.5 * step + 1e-5 * (1 + along);
 }
 
@@ -234,7 +238,7 @@ TEST_P(PickView, FindsThePointOnTheLineOfSight) {
     }
     std::cout << c.name << ": " << hits << " points (" << front << " on the front square), " << background
               << " background, " << left_out << " left out; worst error " << worst_units << " units, " << worst
-              << " of the tolerance\n";
+              << " of the tolerance (" << depth_bits() << " depth bits)\n";
     EXPECT_GE(front, 20);  // the front square hides the back one there
     EXPECT_GE(hits - front, 20);
     EXPECT_LE(left_out, (hits + background) / 10);
