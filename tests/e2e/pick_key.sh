@@ -41,6 +41,7 @@ grid=$out/grid.off
 output=$out/pick-output.txt
 # shellcheck source=start_window.sh
 source "$(dirname "$0")/start_window.sh"
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
 start_window bash -c 'exec "$1" "$2" >"$3"' - "$viewer" "$grid" "$output"
 
 # pick X Y: moves the pointer to (X, Y) in the window, presses i and prints the line that
