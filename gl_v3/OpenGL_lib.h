@@ -332,6 +332,7 @@ public:
     // key 'i' passes each picked point (hit true) to `to_user` before printing it, which
     // may rewrite x, y, z into the program's own coordinates (tavro-view gives the file's).
     // Everything else is show(). An empty function changes nothing.
+    // Thread: main thread; to_user is called on it, from inside show().
     void show(const std::function<void(pick_result&)>& to_user);
 
     // Arms the periodic timer: every `wait` milliseconds an ev_timer record joins the
