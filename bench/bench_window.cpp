@@ -50,6 +50,40 @@ void frames(benchmark::State& st, std::size_t triangles, tavro::DrawMode mode, v
     set_figure(st, "ms/frame", {t.measured_ns * 1e-6, t.floor_ns * 1e-6, 1.05});
 }
 
+// One pick at the window's middle, which shows the grid surface, against one frame of the
+// same mesh (both end with the mesh drawn, the pick waits for its pixel's depth); over the
+// background the pick stops after the depth, without looking for the nearest vertex.
+void picks(benchmark::State& st, std::size_t triangles, tavro::DrawMode mode, int x, int y) {
+    ingest(grid_triangles(triangles, Order::coherent), mode);
+    glout.lighting(true);
+    glout.refresh();
+    if (glout.pick_pixel(x, y).hit != (x == 320)) return st.SkipWithError("the pixel does not show what it should");
+    const PairTimes t = time_pairs(
+        st,
+        [x, y](Stopwatch& sw) {
+            sw.start();
+            benchmark::DoNotOptimize(glout.pick_pixel(x, y));
+            sw.stop();
+        },
+        frame_through_canvas);
+    set_figure(st, "ms", {t.measured_ns * 1e-6, t.floor_ns * 1e-6, 1.0});
+}
+
+void register_picks(const Plan& plan) {
+    for (const std::size_t n : plan.pick_sizes) {
+        const std::string size = count_name(n);
+        const auto add = [&](const std::string& what, tavro::DrawMode mode, int x, int y) {
+            benchmark::RegisterBenchmark(("pick, " + size + " triangles, " + what + " (floor: one frame)").c_str(),
+                                         [=](benchmark::State& st) { picks(st, n, mode, x, y); })
+                ->UseManualTime()
+                ->Iterations(plan.runs(n >= 1000000 ? 7 : 15));
+        };
+        add("lit", tavro::DRAW_TRIANGLES, 320, 240);
+        add("wireframe", tavro::DRAW_WIREFRAME, 320, 240);
+        add("lit, over the background", tavro::DRAW_TRIANGLES, 2, 2);
+    }
+}
+
 // A mix of what a user sends: motion, a button press and release, a key press and release.
 void push_burst() {
     for (int k = 0; k < kBurst; ++k) {
@@ -168,6 +202,7 @@ void register_window(const Plan& plan) {
     benchmark::RegisterBenchmark("navigation: pan (right drag), one motion record",
                                  [](benchmark::State& st) { navigation(st, tavro::btn_right); })
         ->Iterations(plan.runs(200000));
+    register_picks(plan);
 }
 
 }  // namespace tavro_bench

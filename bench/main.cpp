@@ -21,6 +21,7 @@ Plan smoke_plan() {
     p.big = 1000;
     p.frame_triangles = 1000;
     p.drag_sizes = {1000};
+    p.pick_sizes = {1000};
     p.drag_motions = 10;
     p.key_presses = 3;
     return p;

@@ -14,6 +14,7 @@ struct Plan {
     std::size_t big = 1000000;             // lines, points, random indices, memory, callgrind
     std::size_t frame_triangles = 100000;  // llvmpipe draws this in tens of milliseconds
     std::vector<std::size_t> drag_sizes{10000, 100000, 1000000};
+    std::vector<std::size_t> pick_sizes{100000, 1000000};
     int drag_motions = 250;  // 2 s of a 125 Hz mouse
     int key_presses = 30;    // 100 ms apart
 
@@ -32,7 +33,7 @@ std::string count_name(std::size_t n);
 void register_children(const Plan& plan);   // start-up, callgrind, peak memory, first ingestion,
                                             // opening a mesh file
 void register_ingestion(const Plan& plan);  // setVertices against memcpy
-void register_window(const Plan& plan);     // frames, events, navigation, allocations
+void register_window(const Plan& plan);     // frames, events, navigation, allocations, picking
 void register_input(const Plan& plan);      // a mouse drag and key presses under load
 
 // Paths of the helper programs, set by the build.

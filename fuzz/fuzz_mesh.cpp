@@ -1,6 +1,6 @@
-// Fuzz target for mesh ingestion and drawing: arbitrary positions, colours, indices and
-// draw modes (values outside the four included) go through setVertices and refresh on a
-// 64 x 64 window. Besides the sanitizers' checks, every input is checked against what
+// Fuzz target for mesh ingestion, drawing and picking: arbitrary positions, colours,
+// indices and draw modes (values outside the four included) go through setVertices,
+// refresh and pick_pixel on a 64 x 64 window. Besides the sanitizers' checks, every input is checked against what
 // refresh relies on: every index it draws names a vertex with a whole position and a
 // whole colour, and the triangle arrays run in parallel.
 //
@@ -89,6 +89,20 @@ void check_stored_mesh(std::int32_t mode, std::size_t input_indices) {
         if (k >= vertices) broken("index past the stored vertices");
 }
 
+// What pick_pixel finds on a few pixels: nothing, or a vertex that was given with a
+// whole position and colour, reported with that colour.
+void check_picks(const std::vector<float>& positions, const std::vector<float>& colours) {
+    const std::size_t usable = std::min(positions.size(), colours.size()) / 3;
+    for (const int xy : {32 * 64 + 32, 0, 63 * 64 + 63, 40 * 64 + 16, 20 * 64 + 50}) {
+        const tavro::pick_result p = tavro::glout.pick_pixel(xy % 64, xy / 64);
+        if (!p.hit) continue;
+        if (p.vertex >= usable) broken("picked vertex not one that was given whole");
+        const float* c = colours.data() + 3 * std::size_t(p.vertex);
+        const auto same = [](float a, float b) { return a == b || (a != a && b != b); };
+        if (!same(p.r, c[0]) || !same(p.g, c[1]) || !same(p.b, c[2])) broken("picked colour not the vertex's");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -106,9 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<float> colours = in.take<float>(at, in.byte(3), decode_float);
     std::vector<std::uint32_t> indices = in.take<std::uint32_t>(at, size, decode_index);
     const std::size_t index_count = indices.size();
+    const std::vector<float> given_positions = positions, given_colours = colours;
     tavro::glout.setVertices(std::move(positions), std::move(colours), std::move(indices),
                              static_cast<tavro::DrawMode>(mode));
     check_stored_mesh(mode, index_count);
     tavro::glout.refresh();
+    check_picks(given_positions, given_colours);
     return 0;
 }

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
+#include <utility>
 
 namespace tavro {
 
@@ -309,6 +311,12 @@ inline Triple triple_at(const float* a, std::uint32_t k) {
 
 inline float* put3(float* out, const Triple& t) { return put3(out, t.x, t.y, t.z); }
 
+inline void put_corners(std::uint32_t* out, std::uint32_t k1, std::uint32_t k2, std::uint32_t k3) {
+    out[0] = k1;
+    out[1] = k2;
+    out[2] = k3;
+}
+
 // Corners 1, 2, 3, then 2, 1, 3: the two windings of one input triangle.
 inline float* put_both_windings(float* out, const Triple& t1, const Triple& t2, const Triple& t3) {
     return put3(put3(put3(put3(put3(put3(out, t1), t2), t3), t2), t1), t3);
@@ -336,11 +344,14 @@ void GLcanvas::setVertices(std::vector<float> InputVertices, std::vector<float> 
         float* v = Vertices.data();
         float* c = Colors.data();
         const std::uint32_t* Ind = InputIndices.data();
+        std::uint32_t* kept_corners = InputIndices.data();  // the kept triangles' vertex numbers
         const float* pos = InputVertices.data();
         const float* col = InputColors.data();
         for (std::size_t i = 0; i < triangles; ++i, Ind += 3) {
             const std::uint32_t k1 = Ind[0], k2 = Ind[1], k3 = Ind[2];
             if (k1 >= usable || k2 >= usable || k3 >= usable) continue;  // dropped
+            if (kept_corners != Ind) put_corners(kept_corners, k1, k2, k3);  // only after a drop
+            kept_corners += 3;
             // Positions and normal first, colours after: fewer values live at once, so
             // none of them has to leave a register.
             const Triple p1 = triple_at(pos, k1), p2 = triple_at(pos, k2), p3 = triple_at(pos, k3);
@@ -367,8 +378,14 @@ void GLcanvas::setVertices(std::vector<float> InputVertices, std::vector<float> 
         Normals.resize(kept);
         Vertices.resize(kept);
         Colors.resize(kept);
+        // Kept for picking, which numbers vertices as the caller does: stored vertex 6t + c
+        // (c = 0, 1, 2) is input vertex Corners[3t + c]. The caller's copy is moved, not copied.
+        InputIndices.resize(static_cast<std::size_t>(kept_corners - InputIndices.data()));
+        Corners = std::move(InputIndices);
         return;
     }
+
+    std::vector<std::uint32_t>().swap(Corners);  // vertex numbers are those of Vertices
 
     Vertices.assign(InputVertices.begin(), InputVertices.end());
     Colors.assign(InputColors.begin(), InputColors.end());
@@ -594,6 +611,112 @@ bool GLcanvas::screenshot(const std::string& FileName) {
 }
 
 // =======================================================================================
+// Picking
+// =======================================================================================
+//
+// The depth of the frame at one pixel, read back before any swap, gives the distance of
+// what the pixel shows; OpenGL's own matrices take it back to model coordinates. Only
+// that pixel is drawn, and only its depth: the presented frame and the back buffer's
+// colours stay as they are.
+
+float GLcanvas::frame_depth_at(int x, int row) {
+    // OpenGL state contract: colour writes and lighting off (no colour is kept, so none is
+    // worked out) and the scissor box around the one pixel while the frame is drawn; all
+    // three are put back as they were. The wireframe is drawn as its faces without their
+    // polygon offset: its edges lie on those faces, so the depth is that of the surface
+    // the frame shows, without the offset's error.
+    GLboolean colour_writes[4];
+    GLint box[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, colour_writes);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    const GLboolean lit = glIsEnabled(GL_LIGHTING);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_LIGHTING);
+    glScissor(x, row, 1, 1);
+    glEnable(GL_SCISSOR_TEST);
+
+    const DrawMode shown = Mode;
+    if (Mode == DRAW_WIREFRAME) Mode = DRAW_TRIANGLES;
+    draw_frame();
+    Mode = shown;
+    GLfloat depth = 1;
+    glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+
+    if (!scissor) glDisable(GL_SCISSOR_TEST);
+    if (lit) glEnable(GL_LIGHTING);
+    glScissor(box[0], box[1], box[2], box[3]);
+    glColorMask(colour_writes[0], colour_writes[1], colour_writes[2], colour_writes[3]);
+    return depth;
+}
+
+namespace {
+
+// The model point at window position (wx, wy) (OpenGL's window coordinates, y up) and
+// window depth `depth`, through the current model-view and projection matrices and viewport.
+bool unproject(double wx, double wy, double depth, double (&point)[3]) {
+    GLdouble model[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    return gluUnProject(wx, wy, depth, model, projection, viewport, &point[0], &point[1], &point[2]) == GL_TRUE;
+}
+
+double squared_distance(const float* p, const double (&q)[3]) {
+    const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// The nearest of the candidates so far: `stored` is its place in the drawn arrays.
+struct Nearest {
+    double squared = std::numeric_limits<double>::infinity();
+    std::size_t stored = 0;
+    std::uint32_t vertex = 0;
+    void consider(const float* positions, std::size_t j, std::uint32_t number, const double (&q)[3]) {
+        const double d = squared_distance(positions + 3 * j, q);
+        if (d < squared) squared = d, stored = j, vertex = number;
+    }
+};
+
+}  // namespace
+
+pick_result GLcanvas::nearest_vertex(const double (&point)[3]) const {
+    Nearest n;
+    const float* positions = Vertices.data();
+    if (Mode == DRAW_TRIANGLES || Mode == DRAW_WIREFRAME) {
+        // Stored vertices 6t, 6t+1, 6t+2 are the corners of kept triangle t (the other
+        // three are the same corners again).
+        const std::size_t triangles = std::min(Vertices.size() / 18, Corners.size() / 3);
+        for (std::size_t t = 0; t < triangles; ++t)
+            for (std::size_t c = 0; c < 3; ++c) n.consider(positions, 6 * t + c, Corners[3 * t + c], point);
+    } else {
+        // The drawn index list: segment ends, or every point. It numbers input vertices.
+        const std::size_t drawn = Mode == DRAW_LINES ? Indices.size() / 2 * 2 : Indices.size();
+        for (std::size_t i = 0; i < drawn; ++i) n.consider(positions, Indices[i], Indices[i], point);
+    }
+    if (!(n.squared < std::numeric_limits<double>::infinity())) return {};
+    const float* colour = Colors.data() + 3 * n.stored;
+    return {true,
+            static_cast<float>(point[0]),
+            static_cast<float>(point[1]),
+            static_cast<float>(point[2]),
+            n.vertex,
+            colour[0],
+            colour[1],
+            colour[2]};
+}
+
+pick_result GLcanvas::pick_pixel(int x, int y) {
+    if (!is_open() || x < 0 || y < 0 || x >= Width || y >= Height || Vertices.empty()) return {};
+    const int row = Height - 1 - y;  // OpenGL counts rows from the bottom
+    const float depth = frame_depth_at(x, row);
+    double point[3];
+    if (!(depth < 1) || !unproject(x + 0.5, row + 0.5, depth, point)) return {};
+    return nearest_vertex(point);
+}
+
+// =======================================================================================
 // View
 // =======================================================================================
 //
@@ -751,6 +874,26 @@ void save_numbered_picture(GLcanvas& canvas) {
     if (canvas.screenshot(name)) std::cout << "saved picture " << name << std::endl;
 }
 
+// The viewer's pick key: what is under the pointer, as one line on stdout.
+void print_pick(pick_result p, const std::function<void(pick_result&)>& to_user) {
+    if (!p.hit) {
+        std::cout << "point none" << std::endl;
+        return;
+    }
+    if (to_user) to_user(p);
+    char line[160];
+    std::snprintf(line, sizeof line, "point %.7g %.7g %.7g vertex %u colour %.7g %.7g %.7g", p.x, p.y, p.z,
+                  static_cast<unsigned>(p.vertex), p.r, p.g, p.b);
+    std::cout << line << std::endl;
+}
+
+// Where the pointer is when show() starts, or (-1, -1) outside the window: until the
+// first mouse record, the pick key looks there.
+void pointer_at_start(int& x, int& y) {
+    x = y = -1;
+    if (SDL_GetAppState() & SDL_APPMOUSEFOCUS) SDL_GetMouseState(&x, &y);
+}
+
 }  // namespace
 
 void GLcanvas::viewer_key(std::int32_t keycode, bool& light) {
@@ -772,7 +915,9 @@ void GLcanvas::viewer_key(std::int32_t keycode, bool& light) {
     }
 }
 
-void GLcanvas::show() {
+void GLcanvas::show() { show(nullptr); }
+
+void GLcanvas::show(const std::function<void(pick_result&)>& to_user) {
     if (!is_open()) return;
     translate_abs(0, 0, -6);
     rotate_abs_OC(0, 0, 0);
@@ -782,10 +927,19 @@ void GLcanvas::show() {
 
     // Every record is handled in order; a frame is drawn once no more input waits, so a
     // frame that the next waiting record would replace at once is never drawn.
+    // The pick key is handled here rather than in the key table: it needs the pointer,
+    // which only mouse records tell.
     event ev;
+    int pointer_x, pointer_y;
+    pointer_at_start(pointer_x, pointer_y);
     while (glout >> ev) {
-        if (ev.type == ev_mouse) mouseEventHandler(ev);
+        if (ev.type == ev_mouse) {
+            mouseEventHandler(ev);
+            pointer_x = ev.pos_x;
+            pointer_y = ev.pos_y;
+        }
         if (ev.type == ev_key) viewer_key(ev.keycode, light);
+        if (ev.type == ev_key && ev.keycode == SDLK_i) print_pick(pick_pixel(pointer_x, pointer_y), to_user);
         if (!pending()) refresh();
     }
 }

@@ -12,6 +12,10 @@
 //         glout.show();                                  // mouse navigation until closed
 //     }
 //
+// What a pixel shows: glout.pick_pixel(ev.pos_x, ev.pos_y) gives the point of the mesh
+// under a mouse record's position (or hit = false over the background) with the nearest
+// vertex's number and colour; in show() the key 'i' prints it.
+//
 // Or run your own loop instead of show():
 //
 //     event ev;
@@ -56,6 +60,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -133,6 +138,14 @@ enum DrawModeType : std::int32_t {
     DRAW_WIREFRAME = 3
 };
 typedef DrawModeType DrawMode;  // the name that setVertices takes
+
+// What a window pixel shows, as pick_pixel finds it. All fields are 0 when hit is false.
+struct pick_result {
+    bool hit;              // true: the pixel shows a point of the mesh; false: the background
+    float x, y, z;         // that point, in model units (the coordinates given to setVertices)
+    std::uint32_t vertex;  // the mesh vertex nearest to it, numbered as given to setVertices
+    float r, g, b;         // that vertex's colour, from 0 to 1
+};
 
 namespace detail {
 // Allocator whose resize() leaves new floats uninitialised: the canvas writes every
@@ -254,6 +267,43 @@ public:
     // Thread: main thread.
     bool screenshot(const std::string& FileName);
 
+    // What the frame shows at the window pixel (x, y): the point of the mesh there, and the
+    // mesh vertex nearest to that point with its number and colour; or hit = false over the
+    // background. The frame is the one refresh() draws: the current mesh, view, draw mode
+    // and window size, after any navigation. Hidden surfaces stay hidden in every mode: in
+    // DRAW_WIREFRAME the black faces hide what is behind them, and the point lies on those
+    // faces (a pixel that only an outline edge touches, outside every face, is background).
+    // Points and lines are found on the pixels they cover.
+    // Units: x, y in window pixels as events give them, origin at the top left, y down;
+    //        the point in model units. The point is the one seen at the pixel's centre.
+    // Expects: any x and y, at any time; open() before, for anything to be found. Uses
+    //        the window's current size and the current view.
+    // Precision: the point lies on the line of sight through the pixel's centre; its
+    //        distance from the eye comes from the depth buffer, whose steps grow with the
+    //        square of the distance z from the eye: one step is z * z * 10 / 2^b model
+    //        units, b being the depth buffer's bits (at most 24 count: depth is
+    //        interpolated in single precision), and the point is within about two steps
+    //        along that line. With 24 bits (Mesa gives 24 or 32) that is 0.00004 at z = 6
+    //        and 0.001 at z = 30; with 16 bits 0.01 at z = 6. The nearest vertex is
+    //        exact for that point (the first in the mesh's order among equally near
+    //        ones); it is one of the drawn vertices: corners of kept triangles, ends of
+    //        drawn segments, drawn points.
+    // Returns hit = false: before open(), for a pixel outside the window (x or y below 0,
+    //        x >= width, y >= height), with no mesh or an empty one, over the background
+    //        and behind the far plane (1000 units).
+    // Costs: one frame's vertex work for the mesh, unlit and with the drawing cut to this
+    //        one pixel, a wait for OpenGL to finish it, and a pass over the drawn vertices
+    //        for the nearest one; both grow linearly with the mesh. On Mesa's software
+    //        renderer that is a quarter to a third of a lit frame: about 6 ms for 100k
+    //        triangles, 50 ms for 1M (docs/performance.md). Allocates nothing. Triangle
+    //        meshes keep their index array for it: 12 bytes per triangle beside the 216
+    //        that are drawn.
+    // Leaves: the presented picture, the back buffer's colours and every OpenGL state as
+    //         they were; only the back buffer's depth value at this pixel changes, which
+    //         the next frame clears. Nothing is presented.
+    // Thread: main thread.
+    pick_result pick_pixel(int x, int y);
+
     // The ready-made viewer: places the model 6 units in front of the eye, draws it,
     // switches lighting on, then follows the input until the window is closed. Records
     // are handled one by one, in order, exactly as they arrive; a new frame is drawn as
@@ -263,13 +313,27 @@ public:
     // Keys: 'l' switches lighting, 'w' switches between DRAW_TRIANGLES and
     // DRAW_WIREFRAME, 'p' saves the picture (see screenshot) in the current directory
     // under the first free name of tavro-0001.png, tavro-0002.png, ... and prints
-    // "saved picture <name>" on stdout; the mouse as in mouseEventHandler.
+    // "saved picture <name>" on stdout; 'i' prints what is under the pointer (see
+    // pick_pixel) as one line on stdout,
+    //     point X Y Z vertex N colour R G B     for a point of the mesh, or
+    //     point none                            over the background,
+    // X Y Z the point in model units, N the nearest vertex's number, R G B its colour
+    // from 0 to 1 (numbers as printf's %.7g writes them; fields separated by one space),
+    // the pointer being where the last mouse record put it (before the first one, where
+    // SDL saw it last inside the window, or outside); the mouse as in mouseEventHandler.
     // Expects: open() called before; before it, show returns at once.
     // Leaves: the view, the mode, the lighting switch, the held flags and any timer as
     //         they are when the stream ends. After the stream has ended, show draws one
     //         frame and returns.
     // Thread: main thread.
     void show();
+
+    // show() for a program that scaled or moved its mesh before handing it over: the
+    // key 'i' passes each picked point (hit true) to `to_user` before printing it, which
+    // may rewrite x, y, z into the program's own coordinates (tavro-view gives the file's).
+    // Everything else is show(). An empty function changes nothing.
+    // Thread: main thread; to_user is called on it, from inside show().
+    void show(const std::function<void(pick_result&)>& to_user);
 
     // Arms the periodic timer: every `wait` milliseconds an ev_timer record joins the
     // event stream, unless the last tick is still waiting unread: then that period posts
@@ -361,6 +425,8 @@ private:
     void apply_mode_switches();
     void viewer_key(std::int32_t keycode, bool& light);  // show()'s key table
     void draw_frame();
+    float frame_depth_at(int x, int row);                        // window depth, 1 = nothing
+    pick_result nearest_vertex(const double (&point)[3]) const;  // of the drawn vertices
 
     friend struct GLcanvasTestPeer;  // read access for the library's own tests
 
@@ -378,6 +444,7 @@ private:
     array<float> Vertices;               // (x, y, z) per drawn vertex
     std::vector<std::uint32_t> Indices;  // drawn in DRAW_POINTS and DRAW_LINES
     array<float> Normals;                // (x, y, z) per drawn vertex, DRAW_TRIANGLES
+    std::vector<std::uint32_t> Corners;  // input vertex numbers of the kept triangles
     DrawMode Mode = DRAW_POINTS;
     bool quit = false;  // the event stream has ended
 };

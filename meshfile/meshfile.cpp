@@ -935,7 +935,7 @@ Mesh read(const std::string& path) {
     return parse(format, std::string_view(bytes.get(), size), path);
 }
 
-void fit_in_sphere(Mesh& mesh, float radius) {
+Placement fit_in_sphere(Mesh& mesh, float radius) {
     std::vector<float>& v = mesh.vertices;
     // One pass for the bounding box, one for the farthest vertex, one to move and scale:
     // with the axes in locals of their own, each pass is a plain stream over the array.
@@ -959,6 +959,7 @@ void fit_in_sphere(Mesh& mesh, float radius) {
         v[i + 1] = (v[i + 1] - my) * scale;
         v[i + 2] = (v[i + 2] - mz) * scale;
     }
+    return {{mx, my, mz}, scale};
 }
 
 }  // namespace tavro::meshfile

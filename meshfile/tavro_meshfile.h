@@ -65,8 +65,16 @@ Mesh read(const std::string& path);
 // The same for bytes already in memory; `name` is the file name used in messages.
 Mesh parse(Format format, std::string_view bytes, const std::string& name);
 
+// What fit_in_sphere did to the mesh: the point p of the moved mesh is the point
+// p / scale + middle of the file.
+struct Placement {
+    float middle[3];  // the middle of the bounding box, in the file's coordinates
+    float scale;      // the moved mesh's units per unit of the file
+};
+
 // Moves and scales the mesh so that the middle of its bounding box is at the origin and
-// its farthest vertex at `radius` from it.
-void fit_in_sphere(Mesh& mesh, float radius);
+// its farthest vertex at `radius` from it; returns how, so that points of the moved mesh
+// can be given back in the file's coordinates.
+Placement fit_in_sphere(Mesh& mesh, float radius);
 
 }  // namespace tavro::meshfile

@@ -38,6 +38,10 @@ const char kHelp[] =
     "  w                  filled triangles or the hidden-line wireframe\n"
     "  p                  save the picture as tavro-0001.png, tavro-0002.png... in the\n"
     "                     current directory\n"
+    "  i                  print what is under the pointer, in the file's coordinates:\n"
+    "                       point X Y Z vertex N colour R G B\n"
+    "                     (N counts the file's vertices from 0, R G B from 0 to 1),\n"
+    "                     or \"point none\" over the background\n"
     "Close the window to end.\n"
     "\n"
     "A file that cannot be read gets one line on stderr and exit status 2.\n";
@@ -66,12 +70,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!mesh.warning.empty()) std::cerr << "tavro-view: warning: " << mesh.warning << '\n';
-    meshfile::fit_in_sphere(mesh, 2);  // whatever its size, the model fills the window
+    // Whatever its size, the model fills the window; the pick key gives points back in the
+    // file's own coordinates.
+    const meshfile::Placement placed = meshfile::fit_in_sphere(mesh, 2);
 
     const DrawMode mode = mesh.triangles.empty() ? DRAW_POINTS : DRAW_TRIANGLES;
     glout.open(800, 600);
     glout.setVertices(std::move(mesh.vertices), std::move(mesh.colors), std::move(mesh.triangles), mode);
     glout.rotate_abs_OC(25, -30, 0);  // seen from a little above and to the side
-    glout.show();
+    glout.show([&placed](pick_result& p) {
+        p.x = p.x / placed.scale + placed.middle[0];
+        p.y = p.y / placed.scale + placed.middle[1];
+        p.z = p.z / placed.scale + placed.middle[2];
+    });
     return 0;
 }

@@ -247,12 +247,17 @@ INSTANTIATE_TEST_SUITE_P(Files, MeshFileGood, ::testing::ValuesIn(kGoodCases), t
 
 TEST(MeshFileFit, CentresAndScalesToTheRadius) {
     meshfile::Mesh m;
-    m.vertices = {10, 20, 30, 14, 20, 30, 12, 23, 30};  // box middle (12, 21.5, 30)
-    meshfile::fit_in_sphere(m, 2);
+    const std::vector<float> file = {10, 20, 30, 14, 20, 30, 12, 23, 30};  // box middle (12, 21.5, 30)
+    m.vertices = file;
+    const meshfile::Placement placed = meshfile::fit_in_sphere(m, 2);
     // The two lower vertices are farthest from the middle, (+-2, -1.5, 0): 2.5 away.
     const std::vector<float> expected = {-1.6f, -1.2f, 0, 1.6f, -1.2f, 0, 0, 1.2f, 0};
     ASSERT_EQ(m.vertices.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(m.vertices[i], expected[i], 1e-5) << i;
+    // What it returns takes every point back to the file's coordinates.
+    EXPECT_NEAR(placed.scale, 0.8, 1e-7);
+    for (std::size_t i = 0; i < file.size(); ++i)
+        EXPECT_NEAR(m.vertices[i] / placed.scale + placed.middle[i % 3], file[i], 1e-5) << i;
 }
 
 // ---- broken files -------------------------------------------------------------------------
@@ -497,7 +502,7 @@ TEST(MeshViewerUsage, HelpNamesFormatsKeysAndMouse) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, "--help"});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p "})
+    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p ", "  i ", "point none"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

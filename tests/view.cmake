@@ -1,6 +1,8 @@
 # View transforms, the interactive viewer, the cube-chain demo and its tour.
 tavro_add_test(test_view test_view.cpp)
 tavro_add_test(test_viewer test_viewer.cpp)
+# Picking: the point under a pixel against the exact one, and the viewer's pick key.
+tavro_add_test(test_pick test_pick.cpp)
 
 tavro_add_test(test_demo test_demo.cpp)
 target_link_libraries(test_demo PRIVATE tavro_demo_mesh)
@@ -24,3 +26,11 @@ add_test(NAME drag_under_load
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/drag_under_load.sh
           $<TARGET_FILE:tavro_sphere_viewer> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/drag-under-load)
 set_tests_properties(drag_under_load PROPERTIES TIMEOUT 180)
+
+# End to end: tavro-view's pick key with a real pointer and keyboard on a grid of known
+# file coordinates (its file and output stay in pick-key/ in the build folder). It moves
+# the pointer, so it runs on a virtual display of its own.
+add_test(NAME pick_key
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/pick_key.sh
+          $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/pick-key)
+set_tests_properties(pick_key PROPERTIES TIMEOUT 120)
