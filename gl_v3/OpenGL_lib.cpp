@@ -80,15 +80,38 @@ const char* video_driver_to_choose() {
     return "dummy";
 }
 
-// SDL_Init with the driver that video_driver_to_choose() names, taken back out of the
-// environment once SDL has read it, so that programs started later make their own choice.
-int init_sdl(Uint32 flags) {
-    const char* driver = video_driver_to_choose();
+const char* video_driver = nullptr;  // the driver named at the last start, or null
+
+void request_gl_attributes() {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+// SDL_Init of `flags` with the video driver `driver` (null: SDL's own choice), named in
+// the environment only while SDL reads it, so that programs started later make their own
+// choice. Requests the window's OpenGL attributes, or records SDL's error for open() (SDL
+// 1.2 takes no OpenGL attributes without video). True if video runs.
+bool start_sdl(Uint32 flags, const char* driver) {
     if (driver) setenv("SDL_VIDEODRIVER", driver, 1);
+    video_driver = driver;
     video_without_display = driver && std::strcmp(driver, "dummy") == 0;
-    const int result = SDL_Init(flags);
+    video_started = SDL_Init(flags) >= 0;
     if (driver) unsetenv("SDL_VIDEODRIVER");
-    return result;
+    if (video_started)
+        request_gl_attributes();
+    else
+        std::snprintf(video_start_error, sizeof video_start_error, "%s", SDL_GetError());
+    return video_started;
+}
+
+// Video moves off screen for a canvas that only makes pictures where SDL has a driver for
+// it (sdl12-compat), video runs elsewhere, and the user named no driver.
+bool can_move_off_screen() {
+    const bool off_screen = video_driver && std::strcmp(video_driver, "offscreen") == 0;
+    return video_started && !off_screen && sdl_over_sdl2() && !variable_set("SDL_VIDEODRIVER");
 }
 
 // Ends the process with one line on stderr and status 1 if there is no video to open a
@@ -123,18 +146,17 @@ GLcanvas::GLcanvas() {
 }
 
 void GLcanvas::setup_sdl() {
-    if (init_sdl(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
-        // open() reports it: a program that opens no window runs on.
-        video_started = false;
-        std::snprintf(video_start_error, sizeof video_start_error, "%s", SDL_GetError());
-    }
+    // A failure is reported by open(): a program that opens no window runs on.
+    start_sdl(SDL_INIT_VIDEO | SDL_INIT_TIMER, video_driver_to_choose());
     std::atexit(SDL_Quit);
-    if (!video_started) return;  // SDL 1.2 takes no OpenGL attributes without video
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+void GLcanvas::open_offscreen(int Width, int Height) {
+    if (!is_open() && can_move_off_screen()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!start_sdl(SDL_INIT_VIDEO, "offscreen")) start_sdl(SDL_INIT_VIDEO, video_driver_to_choose());
+    }
+    open(Width, Height);
 }
 
 void GLcanvas::open(int Width, int Height) {

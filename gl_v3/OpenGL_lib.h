@@ -218,6 +218,15 @@ public:
     // Thread: main thread.
     void open(int Width, int Height);
 
+    // open() for a program that only makes pictures (screenshot) and shows nothing: where
+    // the SDL in use can draw off screen (sdl12-compat, through SDL2's offscreen driver),
+    // the canvas draws there even when a display is present, and no window appears; the
+    // event stream then delivers only pushed events and timer ticks. Elsewhere (classic
+    // SDL 1.2, a driver named in SDL_VIDEODRIVER, a canvas already open) it is open().
+    // Expects, leaves, errors: as open().
+    // Thread: main thread.
+    void open_offscreen(int Width, int Height);
+
     // Replaces the mesh. InputVertices holds (x, y, z) per vertex in model units,
     // InputColors (r, g, b) per vertex from 0 to 1, InputIndices vertex numbers read by
     // InputMode (see DrawModeType). The arrays are taken by value; the caller's are not

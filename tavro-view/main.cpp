@@ -197,7 +197,10 @@ int main(int argc, char** argv) {
 
     const DrawMode faces = options.wireframe ? DRAW_WIREFRAME : DRAW_TRIANGLES;
     const DrawMode mode = mesh.triangles.empty() ? DRAW_POINTS : faces;
-    glout.open(options.width, options.height);
+    if (options.output.empty())
+        glout.open(options.width, options.height);
+    else
+        glout.open_offscreen(options.width, options.height);  // no window to flash by
     glout.setVertices(std::move(mesh.vertices), std::move(mesh.colors), std::move(mesh.triangles), mode);
     glout.rotate_abs_OC(options.turn[0], options.turn[1], options.turn[2]);
     if (!options.output.empty()) return write_picture(options);

@@ -3,7 +3,9 @@
 // file; --help and --version print their text and nothing else with no display at all;
 // with no display a picture is drawn off screen where the SDL in use can (sdl12-compat)
 // and is the same picture as on the display, or one line says how to get a display.
-// Each case runs the real program as a child process.
+// Each case runs the real program as a child process, except the last: the canvas of
+// open_offscreen() in this process.
+#include <OpenGL_lib.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -241,6 +243,24 @@ TEST(ViewWithoutDisplayPicture, OffScreenOrOneLineSayingHow) {
     ASSERT_EQ(b.height, a.height);
     EXPECT_GT(a.count_lit(), 800 * 600 / 5);  // the torus fills a good part of the picture
     EXPECT_EQ(a.rgb, b.rgb);
+}
+
+// On the virtual display, a canvas for pictures only draws off screen where the SDL in
+// use can, so that no window appears; its picture is the mesh all the same.
+TEST(OpenOffscreen, NoWindowWhereSdlCanDrawOffScreen) {
+    using namespace tavro;
+    glout.open_offscreen(64, 48);
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    EXPECT_STREQ(driver, sdl_over_sdl2() ? "offscreen" : "x11");
+    glout.setVertices({-1, -1, 0, 1, -1, 0, 0, 1, 0}, {1, 0, 0, 1, 0, 0, 1, 0, 0}, {0, 1, 2}, DRAW_TRIANGLES);
+    glout.translate_abs(0, 0, -3);
+    const std::string out = (scratch_dir() / "offscreen.png").string();
+    ASSERT_TRUE(glout.screenshot(out));
+    const Frame f = tavro_test::decode_png(out);
+    ASSERT_EQ(f.width, 64);
+    EXPECT_TRUE(same(f.at(32, 24), {255, 0, 0}));  // the middle of the triangle, unlit
+    EXPECT_TRUE(same(f.at(2, 2), {0, 0, 0}));      // the background
 }
 
 }  // namespace
