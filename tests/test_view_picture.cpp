@@ -224,7 +224,8 @@ bool sdl_over_sdl2() { return SDL_Linked_Version()->patch >= 50; }
 TEST(ViewWithoutDisplayPicture, OffScreenOrOneLineSayingHow) {
     const std::string with = (scratch_dir() / "with-display.png").string();
     const std::string without = (scratch_dir() / "without-display.png").string();
-    ASSERT_EQ(picture({}, torus(), with).exit_status, 0);
+    // x11 named: on a display, -o would otherwise draw off screen as well (sdl12-compat).
+    ASSERT_EQ(picture({}, torus(), with, {{"SDL_VIDEODRIVER", "x11"}}).exit_status, 0);
     const ChildResult r = picture({}, torus(), without, kNoDisplay);
     if (!sdl_over_sdl2()) {
         EXPECT_EQ(r.exit_status, 1);

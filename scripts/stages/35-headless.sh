@@ -49,7 +49,8 @@ if [ "${1:-}" = --references ]; then
     texts "$compat" compat display
     for p in $pictures; do
         draw "$classic" "$p" "$out/classic-$p-on-display.png"
-        draw "$compat" "$p" "$out/compat-$p-on-display.png"
+        # x11 named: tavro-view -o would otherwise draw off screen here too.
+        SDL_VIDEODRIVER=x11 draw "$compat" "$p" "$out/compat-$p-on-display.png"
     done
     exit 0
 fi
