@@ -1,6 +1,7 @@
 // A picture with no window to look at: draws a lit pyramid and saves it as a PNG file,
-// then ends. With no display the canvas draws off screen where the SDL in use can
-// (sdl12-compat); classic SDL 1.2 says in one line that it needs a display (xvfb-run).
+// then ends. The canvas draws off screen where the SDL in use can (sdl12-compat), with or
+// without a display; classic SDL 1.2 shows its window for the moment it takes, and with
+// no display says in one line that it needs one (xvfb-run).
 // Usage: picture [FILE.png]   (default pyramid.png in the current directory)
 #include <OpenGL_lib.h>
 
@@ -8,7 +9,7 @@ using namespace tavro;
 
 int main(int argc, char** argv) {
     const char* file = argc > 1 ? argv[1] : "pyramid.png";
-    glout.open(320, 240);  // the picture's size
+    glout.open_offscreen(320, 240);  // the picture's size; no window where SDL can help it
     // A square base and four sides, one colour per corner.
     glout.setVertices({-1, -1, -1, 1, -1, -1, 1, -1, 1, -1, -1, 1, 0, 1, 0},
                       {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1},

@@ -35,10 +35,10 @@
 // a smaller window; and split long work of your own into pieces that each end with a
 // read of the waiting records.
 //
-// Pictures without a screen (a server, CI, ssh): open() and screenshot() with no show()
-// and no loop; the program never waits for input:
+// Pictures without a screen (a server, CI, ssh): open_offscreen() (or open()) and
+// screenshot() with no show() and no loop; the program never waits for input:
 //
-//     glout.open(320, 240);                              // the picture's size
+//     glout.open_offscreen(320, 240);                    // the picture's size
 //     glout.setVertices(...);
 //     glout.translate_abs(0, 0, -5);                     // the model in front of the eye
 //     return glout.screenshot("picture.png") ? 0 : 1;
