@@ -1,10 +1,12 @@
 // Figures that need processes of their own: start-up to the first presented frame, the
 // instruction count of one ingestion under callgrind, the peak resident memory of an
-// ingestion, the first ingestion of a process (fresh storage, page faults included) and
-// opening a mesh file as tavro-view does.
+// ingestion, the first ingestion of a process (fresh storage, page faults included),
+// opening a mesh file as tavro-view does, and turning one into a picture with no display
+// as tavro-view -o does.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -91,8 +93,37 @@ void first_ingestion(benchmark::State& st, std::size_t triangles) {
 }
 
 // A number printed by the open helper.
-double open_ns(const char* mode, const std::string& file) {
-    return std::stod(output_of({program_path("tavro_bench_open"), mode, file}));
+double open_ns(const char* mode, const std::string& file,
+               const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& out = "") {
+    std::vector<std::string> argv = {program_path("tavro_bench_open"), mode, file};
+    if (!out.empty()) argv.push_back(out);
+    return std::stod(output_of(argv, env));
+}
+
+// No display at all: DISPLAY removed, and sdl12-compat's copy (the folder of its
+// libSDL-1.2.so.0 in TAVRO_BENCH_SDL12_COMPAT, which scripts/bench.sh sets) in place of
+// classic SDL 1.2, so that the helper draws off screen.
+std::vector<std::pair<std::string, std::string>> no_display() {
+    const char* compat = std::getenv("TAVRO_BENCH_SDL12_COMPAT");
+    if (!compat || !*compat)
+        throw std::runtime_error("TAVRO_BENCH_SDL12_COMPAT names no copy of sdl12-compat (scripts/sdl12-compat-unpack.sh)");
+    return {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"LD_LIBRARY_PATH", compat}};
+}
+
+// tavro-view -o of a binary PLY file with no display against the floor: its bytes read
+// from the page cache, setVertices, one frame, and the PNG encoding of its pixels.
+void picture_of_file(benchmark::State& st, std::size_t triangles) {
+    const std::string file = "/tmp/tavro_bench_picture." + std::to_string(getpid()) + ".ply";
+    const std::string out = file + ".png";
+    output_of({program_path("tavro_bench_open"), "write-ply", file, std::to_string(triangles)}, kNoWindow);
+    const auto env = no_display();
+    open_ns("picture", file, env, out);  // the file in the page cache
+    const PairTimes t = time_pairs(
+        st, [&](Stopwatch& sw) { sw.ns = static_cast<std::int64_t>(open_ns("picture", file, env, out)); },
+        [&](Stopwatch& sw) { sw.ns = static_cast<std::int64_t>(open_ns("picture-floor", file, env)); });
+    std::remove(file.c_str());
+    std::remove(out.c_str());
+    set_figure(st, "ms", {t.measured_ns * 1e-6, t.floor_ns * 1e-6, 1.5});
 }
 
 // tavro-view's read + first frame of `file` against the floor: its bytes read from the
@@ -131,6 +162,11 @@ void register_children(const Plan& plan) {
             ->UseManualTime()
             ->Iterations(plan.runs(5));
     }
+    const std::string picture = big + "-triangle binary PLY to PNG with no display (sdl12-compat off screen), as tavro-view -o" +
+                                " (floor: read the bytes + setVertices + one frame + PNG encoding)";
+    benchmark::RegisterBenchmark(picture.c_str(), [n](benchmark::State& st) { picture_of_file(st, n); })
+        ->UseManualTime()
+        ->Iterations(plan.runs(5));
 }
 
 }  // namespace tavro_bench

@@ -9,7 +9,19 @@
 //                                       from the page cache into fresh memory, plus
 //                                       setVertices of the same mesh (made before) and the
 //                                       first frame
+//   tavro_bench_open picture FILE OUT   prints the ns of tavro-view -o from the start of
+//                                       reading the file: read, fit, setVertices, the
+//                                       picture drawn, encoded and written to OUT
+//   tavro_bench_open picture-floor FILE prints the ns of its floor: reading the file's
+//                                       bytes, setVertices of the same mesh (made before),
+//                                       one frame drawn by hand (the canvas's calls) and
+//                                       not presented, its pixels read back and PNG-encoded
+//                                       in memory
+// The window (or, with no display, the off-screen surface) is made before the clock starts.
 #include <OpenGL_lib.h>
+
+#include <GL/gl.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +30,7 @@
 #include <string>
 
 #include "clock.h"
+#include "raw_gl.h"
 #include <tavro_meshfile.h>
 #include "scan_mesh.h"
 
@@ -47,20 +60,80 @@ long long view(const std::string& path) {
     return tavro_bench::now_ns() - t0;
 }
 
-long long floor_of(const std::string& path) {
+// The file's bytes read from the page cache into fresh memory; ends the process if the
+// file cannot be read.
+void read_bytes(std::ifstream& in, std::size_t size) {
+    std::unique_ptr<char[]> bytes(new char[size]);
+    in.read(bytes.get(), static_cast<std::streamsize>(size));
+    if (!in) std::exit(1);
+}
+
+// The floor's frame as a picture: the pixels read back and encoded as a PNG in memory.
+void encode_frame_as_png() {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 800;
+    image.height = 600;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    std::vector<unsigned char> png(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t size = png.size();
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr)) std::exit(1);
+}
+
+// The model where tavro-view's viewer and its pictures show it: 6 units ahead, lit.
+void place_and_light() {
+    glout.translate_abs(0, 0, -6);
+    glout.lighting(true);
+}
+
+// Times `work` on the mesh of `path` (read and fitted before the clock starts), after the
+// file's bytes have been read as the clock's first step; `as_picture` places and lights
+// the model first, as the picture shows it.
+template <class Work>
+long long floor_with(const std::string& path, bool as_picture, Work work) {
     meshfile::Mesh m = meshfile::read(path);
     meshfile::fit_in_sphere(m, 2);
     open_window();
+    if (as_picture) place_and_light();
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     const auto size = static_cast<std::size_t>(in.tellg());
     in.seekg(0);
     const std::int64_t t0 = tavro_bench::now_ns();
-    std::unique_ptr<char[]> bytes(new char[size]);
-    in.read(bytes.get(), static_cast<std::streamsize>(size));
-    show_first_frame(std::move(m));
-    const std::int64_t t1 = tavro_bench::now_ns();
-    if (!in) std::exit(1);
-    return t1 - t0;
+    read_bytes(in, size);
+    work(std::move(m));
+    return tavro_bench::now_ns() - t0;
+}
+
+long long floor_of(const std::string& path) { return floor_with(path, false, show_first_frame); }
+
+long long picture_floor(const std::string& path) {
+    const meshfile::Mesh fitted = [&] {
+        meshfile::Mesh m = meshfile::read(path);
+        meshfile::fit_in_sphere(m, 2);
+        return m;
+    }();
+    const tavro_bench::StoredArrays stored = tavro_bench::two_sided(fitted.vertices, fitted.colors, fitted.triangles);
+    return floor_with(path, true, [&](meshfile::Mesh m) {
+        glout.setVertices(std::move(m.vertices), std::move(m.colors), std::move(m.triangles), tavro::DRAW_TRIANGLES);
+        tavro_bench::raw_picture_filled(stored);
+        encode_frame_as_png();
+    });
+}
+
+// As tavro-view -o does it: the mesh read, fitted, placed and lit, then the picture saved.
+long long picture(const std::string& path, const std::string& out) {
+    open_window();
+    const std::int64_t t0 = tavro_bench::now_ns();
+    meshfile::Mesh m = meshfile::read(path);
+    meshfile::fit_in_sphere(m, 2);
+    const tavro::DrawMode mode = m.triangles.empty() ? tavro::DRAW_POINTS : tavro::DRAW_TRIANGLES;
+    glout.setVertices(std::move(m.vertices), std::move(m.colors), std::move(m.triangles), mode);
+    place_and_light();
+    if (!glout.screenshot(out)) std::exit(1);
+    return tavro_bench::now_ns() - t0;
 }
 
 }  // namespace
@@ -72,10 +145,15 @@ int main(int argc, char** argv) {
         mode == "write-ply" ? tavro_bench::write_binary_ply(m, argv[2]) : tavro_bench::write_binary_stl(m, argv[2]);
         return 0;
     }
-    if (argc == 3 && (mode == "view" || mode == "floor")) {
-        std::printf("%lld\n", mode == "view" ? view(argv[2]) : floor_of(argv[2]));
+    if (argc == 3 && (mode == "view" || mode == "floor" || mode == "picture-floor")) {
+        std::printf("%lld\n", mode == "view" ? view(argv[2]) : mode == "floor" ? floor_of(argv[2]) : picture_floor(argv[2]));
         return 0;
     }
-    std::fprintf(stderr, "usage: %s write-ply|write-stl FILE TRIANGLES | view|floor FILE\n", argv[0]);
+    if (argc == 4 && mode == "picture") {
+        std::printf("%lld\n", picture(argv[2], argv[3]));
+        return 0;
+    }
+    std::fprintf(stderr, "usage: %s write-ply|write-stl FILE TRIANGLES | view|floor|picture-floor FILE | picture FILE OUT\n",
+                 argv[0]);
     return 2;
 }

@@ -75,21 +75,34 @@ void begin_frame(const StoredArrays& a) {
     glColorPointer(3, GL_FLOAT, 0, a.colours.data());
 }
 
-void end_frame() {
+void end_drawing() {
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
+}
+
+void end_frame() {
+    end_drawing();
     SDL_GL_SwapBuffers();
 }
 
-}  // namespace
-
-void raw_frame_filled(const StoredArrays& a) {
+void draw_filled(const StoredArrays& a) {
     begin_frame(a);
     glEnableClientState(GL_NORMAL_ARRAY);
     glNormalPointer(GL_FLOAT, 0, a.normals.data());
     glDrawArrays(GL_TRIANGLES, 0, vertex_count(a));
     glDisableClientState(GL_NORMAL_ARRAY);
+}
+
+}  // namespace
+
+void raw_frame_filled(const StoredArrays& a) {
+    draw_filled(a);
     end_frame();
+}
+
+void raw_picture_filled(const StoredArrays& a) {
+    draw_filled(a);
+    end_drawing();
 }
 
 void raw_frame_wireframe(const StoredArrays& a) {

@@ -26,6 +26,9 @@ bool raw_open(int width, int height);
 // One frame of filled triangles (lit or not, as GL_LIGHTING stands), then the swap.
 void raw_frame_filled(const StoredArrays& a);
 
+// The same frame drawn into the back buffer and not presented, as a picture is made.
+void raw_picture_filled(const StoredArrays& a);
+
 // One hidden-line wireframe frame: black faces pushed back in depth, then the edges.
 void raw_frame_wireframe(const StoredArrays& a);
 

@@ -49,6 +49,90 @@ GLfloat depth_step_units() {
 // Canvas and window
 // =======================================================================================
 
+namespace {
+
+// Video at start-up. SDL 1.2 left to itself with no display goes down its list of drivers
+// to those that draw text on the terminal (writing its control codes even for --help);
+// none of them can show an OpenGL window. So with no display and no driver named by the
+// user, the canvas names one itself: SDL2's offscreen driver where SDL 1.2 runs over SDL2
+// (sdl12-compat), which renders through EGL with no display at all, else SDL's dummy
+// driver, which keeps the event stream and timer working and opens no window. A failure
+// to start video does not end the process before main(): open() reports it, so that a
+// program that never opens the canvas (--help) runs with or without a display.
+
+// Plain data, set before any dynamic initialisation could run (the canvas may be made
+// from another file's static initialisation).
+bool video_started = true;
+char video_start_error[512];         // SDL's error if video did not start
+bool video_without_display = false;  // the dummy driver stands in for a missing display
+
+// sdl12-compat reports itself as 1.2.50 or later; classic SDL 1.2 ends at 1.2.15.
+bool sdl_over_sdl2() { return SDL_Linked_Version()->patch >= 50; }
+
+bool variable_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The driver that the canvas names itself, or null when SDL's own choice stands: the
+// user named one, or there is a display that the SDL in use can show a window on.
+const char* video_driver_to_choose() {
+    if (variable_set("SDL_VIDEODRIVER") || variable_set("DISPLAY")) return nullptr;
+    if (sdl_over_sdl2()) return variable_set("WAYLAND_DISPLAY") ? nullptr : "offscreen";
+    return "dummy";
+}
+
+const char* video_driver = nullptr;  // the driver named at the last start, or null
+
+void request_gl_attributes() {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+// SDL_Init of `flags` with the video driver `driver` (null: SDL's own choice), named in
+// the environment only while SDL reads it, so that programs started later make their own
+// choice. Requests the window's OpenGL attributes, or records SDL's error for open() (SDL
+// 1.2 takes no OpenGL attributes without video). True if video runs.
+bool start_sdl(Uint32 flags, const char* driver) {
+    if (driver) setenv("SDL_VIDEODRIVER", driver, 1);
+    video_driver = driver;
+    video_without_display = driver && std::strcmp(driver, "dummy") == 0;
+    video_started = SDL_Init(flags) >= 0;
+    if (driver) unsetenv("SDL_VIDEODRIVER");
+    if (video_started)
+        request_gl_attributes();
+    else
+        std::snprintf(video_start_error, sizeof video_start_error, "%s", SDL_GetError());
+    return video_started;
+}
+
+// Video moves off screen for a canvas that only makes pictures where SDL has a driver for
+// it (sdl12-compat), video runs elsewhere, and the user named no driver.
+bool can_move_off_screen() {
+    const bool off_screen = video_driver && std::strcmp(video_driver, "offscreen") == 0;
+    return video_started && !off_screen && sdl_over_sdl2() && !variable_set("SDL_VIDEODRIVER");
+}
+
+// Ends the process with one line on stderr and status 1 if there is no video to open a
+// window with.
+void exit_if_video_missing() {
+    if (!video_started) {
+        std::fprintf(stderr, "Couldn't initialize SDL: %s\n", video_start_error);
+        std::exit(1);
+    }
+    if (video_without_display) {
+        std::fprintf(stderr,
+                     "No display to open a window on (DISPLAY is not set): run the program on a virtual "
+                     "display, such as xvfb-run -a PROGRAM, or with sdl12-compat, which draws without one\n");
+        std::exit(1);
+    }
+}
+
+}  // namespace
+
 GLcanvas& glout = GLcanvas::instance();
 
 GLcanvas& GLcanvas::instance() {
@@ -64,22 +148,24 @@ GLcanvas::GLcanvas() {
 }
 
 void GLcanvas::setup_sdl() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
-        std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
-        std::exit(1);
-    }
+    // A failure is reported by open(): a program that opens no window runs on.
+    start_sdl(SDL_INIT_VIDEO | SDL_INIT_TIMER, video_driver_to_choose());
     std::atexit(SDL_Quit);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+void GLcanvas::open_offscreen(int Width, int Height) {
+    if (!is_open() && can_move_off_screen()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!start_sdl(SDL_INIT_VIDEO, "offscreen")) start_sdl(SDL_INIT_VIDEO, video_driver_to_choose());
+    }
+    open(Width, Height);
 }
 
 void GLcanvas::open(int Width, int Height) {
     // Sizes below one pixel would divide by zero in the projection figures.
     this->Width = std::max(Width, 1);
     this->Height = std::max(Height, 1);
+    exit_if_video_missing();
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (!info) {
         std::fprintf(stderr, "Couldn't get video information: %s\n", SDL_GetError());

@@ -39,6 +39,20 @@
 // a smaller window; and split long work of your own into pieces that each end with a
 // read of the waiting records.
 //
+// Pictures without a screen (a server, CI, ssh): open_offscreen() (or open()) and
+// screenshot() with no show() and no loop; the program never waits for input:
+//
+//     glout.open_offscreen(320, 240);                    // the picture's size
+//     glout.setVertices(...);
+//     glout.translate_abs(0, 0, -5);                     // the model in front of the eye
+//     return glout.screenshot("picture.png") ? 0 : 1;
+//
+// With no display (DISPLAY unset) the canvas draws off screen where the SDL in use can:
+// sdl12-compat (SDL 1.2 over SDL2) does, through SDL2's offscreen driver (EGL), with no X
+// server at all. Classic SDL 1.2 cannot: there open() ends the program with one line
+// saying so; run it on a virtual display (xvfb-run -a PROGRAM). examples/picture.cpp is
+// a whole program.
+//
 // The canvas exists before main() starts: `glout` is the one GLcanvas of the process and
 // SDL is already initialised when main() runs. Everything here is declared in namespace
 // tavro. The names mix styles on purpose (setVertices, wait_event, DRAW_POINTS, ev_key,
@@ -180,9 +194,15 @@ class GLcanvas {
 public:
     // Returns the one canvas of the process, the object that `glout` refers to.
     // The canvas is created by the library's static initialisation, before main(); it
-    // starts SDL's video and timer services then. If SDL cannot start, the line
-    // "Couldn't initialize SDL: <SDL's error>" goes to stderr and the process exits
-    // with status 1 before main().
+    // starts SDL's video and timer services then. A video driver that the user names in
+    // SDL_VIDEODRIVER is used as named. Otherwise, with no display (DISPLAY unset, and for
+    // sdl12-compat WAYLAND_DISPLAY too), the canvas names one itself instead of letting
+    // SDL 1.2 fall back to a driver that draws text on the terminal (no such driver can
+    // show an OpenGL window, and it writes terminal control codes): SDL2's "offscreen"
+    // under sdl12-compat, which draws without a display, else SDL's "dummy", which opens
+    // no window. Nothing is written and the process does not end here when video cannot
+    // start: open() reports it, so that a program that never opens the canvas (--help)
+    // runs anywhere.
     // Thread: safe to call from any thread; the canvas itself belongs to the main thread.
     static GLcanvas& instance();
 
@@ -198,11 +218,27 @@ public:
     //         event stream as they were; face culling and lighting are set to suit the
     //         current draw mode (both off on a fresh canvas). May be called again: the
     //         window and the whole OpenGL set-up are made anew.
-    // Errors: if SDL has no video information or cannot make the window, the line
-    //         "Couldn't get video information: <SDL's error>" or "Couldn't set video
-    //         mode: <SDL's error>" goes to stderr and the process exits with status 1.
+    // With no display: under sdl12-compat the window is an off-screen surface that
+    //         nobody sees, and refresh() and screenshot() work as on a display; under
+    //         classic SDL 1.2 the line "No display to open a window on (DISPLAY is not
+    //         set): run the program on a virtual display, such as xvfb-run -a PROGRAM, or
+    //         with sdl12-compat, which draws without one" goes to stderr and the process
+    //         exits with status 1.
+    // Errors: if SDL's video could not start, the line "Couldn't initialize SDL: <SDL's
+    //         error>" goes to stderr; if SDL has no video information or cannot make the
+    //         window, "Couldn't get video information: <SDL's error>" or "Couldn't set
+    //         video mode: <SDL's error>"; the process exits with status 1.
     // Thread: main thread.
     void open(int Width, int Height);
+
+    // open() for a program that only makes pictures (screenshot) and shows nothing: where
+    // the SDL in use can draw off screen (sdl12-compat, through SDL2's offscreen driver),
+    // the canvas draws there even when a display is present, and no window appears; the
+    // event stream then delivers only pushed events and timer ticks. Elsewhere (classic
+    // SDL 1.2, a driver named in SDL_VIDEODRIVER, a canvas already open) it is open().
+    // Expects, leaves, errors: as open().
+    // Thread: main thread.
+    void open_offscreen(int Width, int Height);
 
     // Replaces the mesh. InputVertices holds (x, y, z) per vertex in model units,
     // InputColors (r, g, b) per vertex from 0 to 1, InputIndices vertex numbers read by
@@ -264,6 +300,8 @@ public:
     // Leaves: everything as it was; the frame is drawn into the back buffer but not
     //         presented, so the window shows what it showed before until the next
     //         refresh(). Costs one frame's drawing and the PNG compression.
+    // Needs no display and no refresh() before it: open(), the mesh and the view are
+    // enough (see "Pictures without a screen" at the top).
     // Thread: main thread.
     bool screenshot(const std::string& FileName);
 

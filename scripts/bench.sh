@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 build=build/bench
+# The picture with no display is drawn by a copy of sdl12-compat, in place of classic SDL 1.2.
+TAVRO_BENCH_SDL12_COMPAT=$(scripts/sdl12-compat-unpack.sh build/sdl12-compat)
+export TAVRO_BENCH_SDL12_COMPAT
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRO_BUILD_BENCH=ON -DTAVRO_BUILD_DEMO=ON \
   -DTAVRO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tavro_bench

@@ -2,7 +2,8 @@
 # tavro-view as a person sees it, on the virtual display: a file's own colours reach the
 # screen, for a PLY point cloud (ASCII, red points) and a PLY polygon (binary, big-endian,
 # a blue quadrilateral); nothing of another colour is drawn, and the window manager's
-# close request ends the program with status 0.
+# close request ends the program with status 0. The picture that -o writes is the one
+# that the window shows, pixel for pixel.
 # Usage: example_tavro_view.sh TAVRO_VIEW XCLOSE_PROGRAM PICTURE_FOLDER
 set -euo pipefail
 program=$1 xclose=$2 pictures=$3
@@ -58,7 +59,12 @@ check() {
     read -r strong other < <(count_pixels "$out/01-start.png" "$channel")
     [ "$strong" -ge 200 ] || fail "$name: only $strong pixels of the file's colour"
     [ "$other" -eq 0 ] || fail "$name: $other pixels of another colour"
-    echo "$name: $strong pixels of the file's own colour, none of another; closed with status 0"
+    "$program" -o "$out/picture.png" "$file" || fail "$name: tavro-view -o ended with status $?"
+    local differ
+    differ=$(compare -metric AE "$out/01-start.png" "$out/picture.png" null: 2>&1) || true
+    [ "$differ" = 0 ] || fail "$name: the picture of -o differs from the window in $differ pixels"
+    echo "$name: $strong pixels of the file's own colour, none of another; closed with status 0;" \
+        "-o wrote the same picture"
 }
 
 check "$points" 1 points

@@ -9,6 +9,14 @@ target_compile_definitions(test_mesh_file PRIVATE
   TAVRO_VERSION_TEXT="${PROJECT_VERSION}")
 add_dependencies(test_mesh_file tavro-view)
 
+# tavro-view -o: pictures with the batch options, faults, and no display at all.
+tavro_add_test(test_view_picture test_view_picture.cpp)
+target_compile_definitions(test_view_picture PRIVATE
+  TAVRO_MESH_VIEWER="$<TARGET_FILE:tavro-view>"
+  TAVRO_EXAMPLE_DATA="${PROJECT_SOURCE_DIR}/examples/data"
+  TAVRO_VERSION_TEXT="${PROJECT_VERSION}")
+add_dependencies(test_view_picture tavro-view)
+
 # Its waits for the window, the turning and the close add up to about a minute at most.
 add_test(NAME example_event_loop
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/example_event_loop.sh

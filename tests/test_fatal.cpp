@@ -28,9 +28,11 @@ struct Case {
 #define QUIT_AFTER_CANVAS "SDL_Quit with 0 mesh arrays allocated\n"
 
 const Case kCases[] = {
-    // SDL_Init fails during static initialisation: main never runs and nothing was
-    // registered with atexit yet.
-    {"SdlCannotStart", "open", "nonexistent", 1, false, "", "Couldn't initialize SDL: [^\n]+\n"},
+    // SDL's video cannot start: main still runs (a program that opens no window works
+    // without one), and open() reports SDL's reason; the canvas is destroyed and SDL shut
+    // down, in that order.
+    {"SdlCannotStart", "open", "nonexistent", 1, false, "main ran\n",
+     "Couldn't initialize SDL: [^\n]+\n" QUIT_AFTER_CANVAS},
     // SDL starts but cannot make an OpenGL window: only the video-mode line, then the
     // canvas is destroyed and SDL shut down, in that order.
     {"NoOpenGLWindow", "open", "dummy", 1, false, "main ran\n",

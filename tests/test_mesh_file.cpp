@@ -495,7 +495,7 @@ TEST(MeshViewerWarning, ShowsTheFileAfterOneWarningLine) {
 TEST(MeshViewerUsage, NoFileNameGivesUsageAndStatus2) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER});
     EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.err, "usage: tavro-view FILE | --help | --version\n");
+    EXPECT_EQ(r.err, "usage: tavro-view [OPTIONS] FILE | --help | --version\n");
 }
 
 TEST(MeshViewerUsage, HelpNamesFormatsKeysAndMouse) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,21 +28,6 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-// A PNG file decoded by libpng into 8-bit RGB, rows from the top down; width 0 if it
-// cannot be read.
-Frame decode_png(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Frame f;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return f;
-    image.format = PNG_FORMAT_RGB;
-    f.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, f.rgb.data(), 0, nullptr)) return f;
-    f.width = static_cast<int>(image.width);
-    f.height = static_cast<int>(image.height);
-    return f;
-}
 
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

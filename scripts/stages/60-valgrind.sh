@@ -2,7 +2,7 @@
 # Memory check with valgrind's memcheck of whole programs on a virtual display: the
 # cube-chain demo, the mesh viewer tavro-view and every example program, each driven by
 # a short scripted session of mouse and key input and closed as a window manager closes
-# a window. Fails on any
+# a window (programs that only draw a picture run to their end). Fails on any
 # memcheck error or any block definitely lost, except those inside X11, SDL 1.2 and Mesa
 # that scripts/valgrind.supp names, and on an example that has no session here.
 # Usage: scripts/stages/60-valgrind.sh [BUILD-FOLDER]   (default build/valgrind)
@@ -24,14 +24,27 @@ fi
 logs=$build/valgrind-logs
 mkdir -p "$logs"
 
+# memcheck, to be followed by --log-file=FILE PROGRAM [ARGS...].
+valgrind_memcheck=(valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite
+  --errors-for-leak-kinds=definite --error-exitcode=99 --num-callers=30 --keep-debuginfo=yes
+  --suppressions=scripts/valgrind.supp)
+
+# verdict NAME STATUS: memcheck's summary of NAME; fails on a non-zero status.
+verdict() {
+  local name=$1 status=$2
+  grep -E "ERROR SUMMARY|definitely lost|indirectly lost|suppressed:" "$logs/$name.log" | sed "s/^==[0-9]*==/$name:/"
+  if [ "$status" -ne 0 ]; then
+    echo "$name: exit status $status (99: memcheck found errors), log in $logs/$name.log" >&2
+    exit 1
+  fi
+}
+
 # memcheck NAME PROGRAM [ARGS...]: starts PROGRAM under memcheck in the background; sets
 # $pid and $window once the program's window is on the screen.
 memcheck() {
   local name=$1
   shift
-  valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
-    --errors-for-leak-kinds=definite --error-exitcode=99 --num-callers=30 --keep-debuginfo=yes \
-    --suppressions=scripts/valgrind.supp --log-file="$logs/$name.log" "$@" &
+  "${valgrind_memcheck[@]}" --log-file="$logs/$name.log" "$@" &
   pid=$!
   window=
   # Polled rather than waited for with --sync: a search fails when it meets a window
@@ -51,11 +64,7 @@ close_and_check() {
   sleep 1
   "$build/tests/tavro_xclose" "$window"
   wait "$pid" || status=$?
-  grep -E "ERROR SUMMARY|definitely lost|indirectly lost|suppressed:" "$logs/$name.log" | sed "s/^==[0-9]*==/$name:/"
-  if [ "$status" -ne 0 ]; then
-    echo "$name: exit status $status (99: memcheck found errors), log in $logs/$name.log" >&2
-    exit 1
-  fi
+  verdict "$name" "$status"
 }
 
 # The demo: a left drag turns the model, a right drag pans it, a wheel notch, then the
@@ -66,11 +75,25 @@ xdotool mousedown 3 mousemove --window "$window" 300 230 mouseup 3 click 4
 xdotool windowfocus --sync "$window" key w key l
 close_and_check demo
 
+# picture_session NAME PROGRAM [ARGS...]: a program that draws one picture and ends by
+# itself, with no input; its status and memcheck's verdict are checked.
+picture_session() {
+  local name=$1 status=0
+  shift
+  "${valgrind_memcheck[@]}" --log-file="$logs/$name.log" "$@" || status=$?
+  verdict "$name" "$status"
+}
+
 # example_session NAME: runs the example NAME under memcheck through a short session.
 example_session() {
   local name=$1 program=$build/examples/$1
   [ "$name" = tavro-view ] && program=$build/tavro-view/tavro-view
   case $name in
+    picture)  # draws its picture and ends; tavro-view -o likewise
+      picture_session "$name" "$program" "$logs/pyramid.png"
+      picture_session tavro-view-o "$build/tavro-view/tavro-view" -o "$logs/torus.png" examples/data/torus.obj
+      return
+      ;;
     event_loop)  # its 20 ms timer turns the model on its own; space pauses it
       memcheck "$name" "$program"
       sleep 2

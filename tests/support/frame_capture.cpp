@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <dlfcn.h>
+#include <png.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -114,6 +115,19 @@ void Frame::save_png(const std::string& path) const {
     if (!f) throw std::runtime_error("cannot write " + path);
     std::fwrite(png.data(), 1, png.size(), f);
     std::fclose(f);
+}
+
+Frame decode_png(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Frame f;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return f;
+    image.format = PNG_FORMAT_RGB;
+    f.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, f.rgb.data(), 0, nullptr)) return f;
+    f.width = static_cast<int>(image.width);
+    f.height = static_cast<int>(image.height);
+    return f;
 }
 
 const Frame& last_frame() { return g_frame; }

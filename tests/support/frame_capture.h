@@ -27,6 +27,10 @@ struct Frame {
     void save_png(const std::string& path) const;
 };
 
+// A PNG file decoded by libpng into 8-bit RGB, rows from the top down; width 0 if it
+// cannot be read.
+Frame decode_png(const std::string& path);
+
 // The last frame presented, and how many frames have been presented so far.
 const Frame& last_frame();
 int frames_presented();

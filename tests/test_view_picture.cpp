@@ -1,0 +1,267 @@
+// tavro-view as a batch tool: -o writes the picture and ends, with the options a batch
+// needs (size, turn, wireframe, lighting off); faults get one line and a status, and no
+// file; --help and --version print their text and nothing else with no display at all;
+// with no display a picture is drawn off screen where the SDL in use can (sdl12-compat)
+// and is the same picture as on the display, or one line says how to get a display.
+// Each case runs the real program as a child process, except the last: the canvas of
+// open_offscreen() in this process.
+#include <OpenGL_lib.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "frame_capture.h"
+#include "param_name.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavro_test::ChildResult;
+using tavro_test::Frame;
+using tavro_test::Rgb;
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+// The environment of a machine with no display at all (an empty value removes a name).
+const Env kNoDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+
+fs::path scratch_dir() {
+    const fs::path dir = fs::temp_directory_path() / ("tavro_view_picture_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+// A unit square in the plane z = 0 facing the viewer, every corner pure blue, cut into
+// two triangles along the diagonal from (0, 0) to (1, 1).
+std::string blue_square() {
+    const fs::path path = scratch_dir() / "square.obj";
+    std::ofstream(path) << "v 0 0 0 0 0 1\nv 1 0 0 0 0 1\nv 1 1 0 0 0 1\nv 0 1 0 0 0 1\nf 1 2 3\nf 1 3 4\n";
+    return path.string();
+}
+
+std::string torus() { return TAVRO_EXAMPLE_DATA "/torus.obj"; }
+
+// Runs tavro-view with `args` and then "-o PICTURE FILE"; gives the picture's path.
+ChildResult picture(const std::vector<std::string>& args, const std::string& file, const std::string& out,
+                    const Env& env = {}) {
+    std::vector<std::string> argv = {TAVRO_MESH_VIEWER};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), {"-o", out, file});
+    return tavro_test::run_child(argv, env);
+}
+
+bool same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// ---- what the options do -------------------------------------------------------------------
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int width, height;  // of the picture
+    // The pixel inside the square, off its diagonal edge; and the share of lit pixels, in
+    // percent.
+    Rgb inside;
+    int min_lit_percent, max_lit_percent;
+};
+TAVRO_PRINT_CASE_AS_NAME(Case)
+
+// Seen straight on, the square fills about 340 x 340 pixels of 800 x 600 (24 %): its
+// half-diagonal is fitted to 2 units, seen from 6 units away. Light 1
+// shines from the right front; OpenGL's global ambient light (0.2) and light 1's ambient
+// (0.2) give 0.4 of the colour where no diffuse light falls.
+const Case kCases[] = {
+    // Straight on, ambient and diffuse light add up to more than the full colour.
+    {"StraightOn", {"--turn", "0,0,0"}, 800, 600, {0, 0, 255}, 20, 28},
+    // Turned 60 degrees to the left, away from the light: ambient light only.
+    {"TurnedAwayFromTheLight", {"--turn", "0,-60,0"}, 800, 600, {0, 0, 102}, 10, 16},
+    {"Unlit", {"--turn=0,-60,0", "--no-lighting"}, 800, 600, {0, 0, 255}, 10, 16},
+    // The hidden-line wireframe: black faces, blue edges only.
+    {"Wireframe", {"--turn", "0,0,0", "--wireframe"}, 800, 600, {0, 0, 0}, 0, 1},
+    // Edge on: the square turned 90 degrees about the screen's y axis shows no area.
+    {"EdgeOn", {"--turn", "0,90,0", "--no-lighting"}, 800, 600, {0, 0, 0}, 0, 1},
+    // A square picture of 300 pixels: the square fills the same share of the height.
+    {"Size", {"--size", "300x300", "--turn", "0,0,0", "--no-lighting"}, 300, 300, {0, 0, 255}, 28, 36},
+};
+
+class ViewPicture : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ViewPicture, ShowsWhatTheOptionsAskFor) {
+    const Case& c = GetParam();
+    const std::string out = (scratch_dir() / "picture.png").string();
+    const ChildResult r = picture(c.args, blue_square(), out);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    const Frame f = tavro_test::decode_png(out);
+    ASSERT_EQ(f.width, c.width);
+    ASSERT_EQ(f.height, c.height);
+    f.save_png(tavro_test::frame_dir() + "/view-picture-" + c.name + ".png");
+    // A quarter of the square's half-size below its centre and an eighth to the right.
+    const int quarter = c.height * 170 / 600 / 4;
+    const Rgb inside = f.at(c.width / 2 + quarter / 2, c.height / 2 + quarter);
+    EXPECT_NEAR(inside.r, c.inside.r, 2);
+    EXPECT_NEAR(inside.g, c.inside.g, 2);
+    EXPECT_NEAR(inside.b, c.inside.b, 2);
+    const int lit_percent = 100 * f.count_lit() / (c.width * c.height);
+    EXPECT_GE(lit_percent, c.min_lit_percent);
+    EXPECT_LE(lit_percent, c.max_lit_percent);
+    EXPECT_FALSE(fs::exists(out + ".part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ViewPicture, ::testing::ValuesIn(kCases), tavro_test::ParamName());
+
+// The wireframe draws the square's four sides and its diagonal in blue.
+TEST(ViewPictureWireframe, DrawsTheEdgesInTheFileColour) {
+    const std::string out = (scratch_dir() / "wire.png").string();
+    ASSERT_EQ(picture({"--turn", "0,0,0", "--wireframe"}, blue_square(), out).exit_status, 0);
+    const Frame f = tavro_test::decode_png(out);
+    int blue = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) blue += same(f.at(x, y), {0, 0, 255});
+    EXPECT_GT(blue, 4 * 250);  // four sides and a diagonal, each well over 250 pixels
+}
+
+// ---- faults ----------------------------------------------------------------------------------
+
+struct Fault {
+    const char* name;
+    std::vector<std::string> args;  // "{dir}" is the test's own folder
+    int status;
+    const char* err;  // a regular expression for all of stderr
+};
+TAVRO_PRINT_CASE_AS_NAME(Fault)
+
+#define USAGE "usage: tavro-view \\[OPTIONS\\] FILE \\| --help \\| --version\n"
+
+const Fault kFaults[] = {
+    {"NoSuchFolder", {"-o", "{dir}/missing/picture.png", "{torus}"}, 1,
+     "could not save picture [^\n]*/missing/picture.png: No such file or directory\n"},
+    {"BadMeshFile", {"-o", "{dir}/picture.png", "{dir}/missing.obj"}, 2, "tavro-view: [^\n]*missing.obj[^\n]*\n"},
+    {"ZeroSize", {"--size", "0x10", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --size wants WIDTHxHEIGHT, such as 800x600, not \"0x10\"\n" USAGE},
+    {"SizeWithoutX", {"--size=640", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --size=640 wants WIDTHxHEIGHT, such as 800x600, not \"640\"\n" USAGE},
+    {"TurnOfTwoAngles", {"--turn", "1,2", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --turn wants three angles in degrees, such as 25,-30,0, not \"1,2\"\n" USAGE},
+    {"OutputWithoutName", {"{torus}", "-o"}, 2, "tavro-view: -o needs a file name\n" USAGE},
+    {"UnknownOption", {"--frobnicate", "{torus}"}, 2, "tavro-view: unknown option --frobnicate\n" USAGE},
+    {"TwoFiles", {"-o", "{dir}/picture.png", "{torus}", "{torus}"}, 2, "tavro-view: one file at a time, [^\n]*\n" USAGE},
+};
+
+class ViewPictureFault : public ::testing::TestWithParam<Fault> {};
+
+std::string expand(std::string arg) {
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{dir}", scratch_dir().string()},
+                                     {"{torus}", torus()}}) {
+        const auto at = arg.find(key);
+        if (at != std::string::npos) arg.replace(at, key.size(), value);
+    }
+    return arg;
+}
+
+TEST_P(ViewPictureFault, OneLineAStatusAndNoFile) {
+    const Fault& c = GetParam();
+    std::vector<std::string> argv = {TAVRO_MESH_VIEWER};
+    for (const std::string& a : c.args) argv.push_back(expand(a));
+    const ChildResult r = tavro_test::run_child(argv);
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << "stderr:\n" << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(scratch_dir() / "picture.png"));
+    for (const auto& entry : fs::recursive_directory_iterator(scratch_dir()))
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ViewPictureFault, ::testing::ValuesIn(kFaults), tavro_test::ParamName());
+
+// ---- no display --------------------------------------------------------------------------
+
+struct Plain {
+    const char* name;
+    const char* arg;
+    const char* driver;  // SDL_VIDEODRIVER; "" leaves it unset
+};
+TAVRO_PRINT_CASE_AS_NAME(Plain)
+
+const Plain kPlain[] = {
+    {"Help", "--help", ""},
+    {"Version", "--version", ""},
+    // A driver named by the user is tried, and its failure waits for a window to be asked for.
+    {"HelpWithX11ButNoServer", "--help", "x11"},
+    {"VersionWithX11ButNoServer", "--version", "x11"},
+};
+
+class ViewWithoutDisplay : public ::testing::TestWithParam<Plain> {};
+
+// The same text as on the display, byte for byte: no control code, nothing on stderr.
+TEST_P(ViewWithoutDisplay, PrintsExactlyItsText) {
+    const Plain& c = GetParam();
+    const ChildResult on_display = tavro_test::run_child({TAVRO_MESH_VIEWER, c.arg});
+    Env env = kNoDisplay;
+    env.back().second = c.driver;
+    const ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, c.arg}, env);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, on_display.out);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    if (std::string(c.arg) == "--version") {
+        EXPECT_EQ(r.out, "tavro-view " TAVRO_VERSION_TEXT "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, ViewWithoutDisplay, ::testing::ValuesIn(kPlain), tavro_test::ParamName());
+
+bool sdl_over_sdl2() { return SDL_Linked_Version()->patch >= 50; }
+
+// sdl12-compat draws off screen the very picture that the display shows; classic SDL 1.2
+// cannot, and says in one line how to get a display.
+TEST(ViewWithoutDisplayPicture, OffScreenOrOneLineSayingHow) {
+    const std::string with = (scratch_dir() / "with-display.png").string();
+    const std::string without = (scratch_dir() / "without-display.png").string();
+    // x11 named: on a display, -o would otherwise draw off screen as well (sdl12-compat).
+    ASSERT_EQ(picture({}, torus(), with, {{"SDL_VIDEODRIVER", "x11"}}).exit_status, 0);
+    const ChildResult r = picture({}, torus(), without, kNoDisplay);
+    if (!sdl_over_sdl2()) {
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(r.err,
+                  "No display to open a window on (DISPLAY is not set): run the program on a virtual display, such "
+                  "as xvfb-run -a PROGRAM, or with sdl12-compat, which draws without one\n");
+        EXPECT_FALSE(fs::exists(without));
+        return;
+    }
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const Frame a = tavro_test::decode_png(with), b = tavro_test::decode_png(without);
+    b.save_png(tavro_test::frame_dir() + "/view-picture-without-display.png");
+    ASSERT_EQ(a.width, 800);
+    ASSERT_EQ(b.width, a.width);
+    ASSERT_EQ(b.height, a.height);
+    EXPECT_GT(a.count_lit(), 800 * 600 / 5);  // the torus fills a good part of the picture
+    EXPECT_EQ(a.rgb, b.rgb);
+}
+
+// On the virtual display, a canvas for pictures only draws off screen where the SDL in
+// use can, so that no window appears; its picture is the mesh all the same.
+TEST(OpenOffscreen, NoWindowWhereSdlCanDrawOffScreen) {
+    using namespace tavro;
+    glout.open_offscreen(64, 48);
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    EXPECT_STREQ(driver, sdl_over_sdl2() ? "offscreen" : "x11");
+    glout.setVertices({-1, -1, 0, 1, -1, 0, 0, 1, 0}, {1, 0, 0, 1, 0, 0, 1, 0, 0}, {0, 1, 2}, DRAW_TRIANGLES);
+    glout.translate_abs(0, 0, -3);
+    const std::string out = (scratch_dir() / "offscreen.png").string();
+    ASSERT_TRUE(glout.screenshot(out));
+    const Frame f = tavro_test::decode_png(out);
+    ASSERT_EQ(f.width, 64);
+    EXPECT_TRUE(same(f.at(32, 24), {255, 0, 0}));  // the middle of the triangle, unlit
+    EXPECT_TRUE(same(f.at(2, 2), {0, 0, 0}));      // the background
+}
+
+}  // namespace
