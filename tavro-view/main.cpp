@@ -4,6 +4,8 @@
 // than it announces is shown with one warning line on stderr.
 #include <OpenGL_lib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <utility>
@@ -38,9 +40,22 @@ const char kHelp[] =
     "  w                  filled triangles or the hidden-line wireframe\n"
     "  p                  save the picture as tavro-0001.png, tavro-0002.png... in the\n"
     "                     current directory\n"
+    "  + / -              points larger / smaller, one pixel a press (also = and the\n"
+    "                     keypad's + and -); a point cloud starts at 8 pixels for up to\n"
+    "                     400 points, down to 1 pixel for more than 10,000\n"
     "Close the window to end.\n"
     "\n"
     "A file that cannot be read gets one line on stderr and exit status 2.\n";
+
+constexpr int kWidth = 800, kHeight = 600;
+
+// Pixels across each point of a cloud of `points`: a quarter of the window's smaller side
+// shared out over a row of sqrt(points) points, from 1 to 8. A handful of points shows
+// clearly, and the points of a dense scan do not run into one another.
+float point_size_for(std::size_t points) {
+    const double side = std::min(kWidth, kHeight) / (4 * std::sqrt(static_cast<double>(std::max<std::size_t>(points, 1))));
+    return static_cast<float>(std::clamp(std::round(side), 1.0, 8.0));
+}
 
 }  // namespace
 
@@ -69,7 +84,8 @@ int main(int argc, char** argv) {
     meshfile::fit_in_sphere(mesh, 2);  // whatever its size, the model fills the window
 
     const DrawMode mode = mesh.triangles.empty() ? DRAW_POINTS : DRAW_TRIANGLES;
-    glout.open(800, 600);
+    glout.open(kWidth, kHeight);
+    glout.setPointSize(point_size_for(mesh.vertices.size() / 3));
     glout.setVertices(std::move(mesh.vertices), std::move(mesh.colors), std::move(mesh.triangles), mode);
     glout.rotate_abs_OC(25, -30, 0);  // seen from a little above and to the side
     glout.show();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tavro-view as a person sees it, on the virtual display: a file's own colours reach the
-# screen, for a PLY point cloud (ASCII, red points) and a PLY polygon (binary, big-endian,
-# a blue quadrilateral); nothing of another colour is drawn, and the window manager's
-# close request ends the program with status 0.
+# screen, for a PLY point cloud (ASCII, red points), a cloud of six points (green, large
+# enough to see) and a PLY polygon (binary, big-endian, a blue quadrilateral); nothing of
+# another colour is drawn, and the window manager's close request ends the program with
+# status 0.
 # Usage: example_tavro_view.sh TAVRO_VIEW XCLOSE_PROGRAM PICTURE_FOLDER
 set -euo pipefail
 program=$1 xclose=$2 pictures=$3
@@ -24,6 +25,16 @@ points=$pictures/points.ply
         for x in $(seq 0 19); do printf '%d %d 0 255 0 0\n' "$x" "$y"; done
     done
 } >"$points"
+
+# Six green points, the corners of an octahedron: a cloud of a few points, which
+# tavro-view draws 8 pixels across.
+few=$pictures/few.ply
+{
+    printf 'ply\nformat ascii 1.0\nelement vertex 6\n'
+    printf 'property float x\nproperty float y\nproperty float z\n'
+    printf 'property uchar red\nproperty uchar green\nproperty uchar blue\nend_header\n'
+    for p in '1 0 0' '-1 0 0' '0 1 0' '0 -1 0' '0 0 1' '0 0 -1'; do printf '%s 0 255 0\n' "$p"; done
+} >"$few"
 
 # A unit square, big-endian floats and int vertex numbers, every corner blue.
 quad=$pictures/quad.ply
@@ -49,17 +60,19 @@ count_pixels() {
         END { printf "%d %d\n", strong, other }'
 }
 
-# check FILE CHANNEL NAME: shows FILE, closes it, and checks the picture.
+# check FILE CHANNEL NAME [LEAST]: shows FILE, closes it, and checks that the picture has
+# at least LEAST (default 200) pixels of the file's colour and none of another.
 check() {
-    local file=$1 channel=$2 name=$3 out=$pictures/tavro-view-$3
+    local file=$1 channel=$2 name=$3 least=${4:-200} out=$pictures/tavro-view-$3
     "$here/scripts/tour.sh" --start-only "$xclose" "$out" "$program" "$file" >"$out.log" 2>&1 ||
         fail "$name: $(tail -n 3 "$out.log")"
     local strong other
     read -r strong other < <(count_pixels "$out/01-start.png" "$channel")
-    [ "$strong" -ge 200 ] || fail "$name: only $strong pixels of the file's colour"
+    [ "$strong" -ge "$least" ] || fail "$name: only $strong pixels of the file's colour"
     [ "$other" -eq 0 ] || fail "$name: $other pixels of another colour"
     echo "$name: $strong pixels of the file's own colour, none of another; closed with status 0"
 }
 
 check "$points" 1 points
+check "$few" 2 few-points $((6 * 7 * 7))  # each point a square of about 8 x 8 pixels
 check "$quad" 3 quad

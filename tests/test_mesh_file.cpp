@@ -497,7 +497,7 @@ TEST(MeshViewerUsage, HelpNamesFormatsKeysAndMouse) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, "--help"});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p "})
+    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p ", "  + / - "})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
