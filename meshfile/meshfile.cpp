@@ -34,6 +34,59 @@ std::string ends_after(std::uint64_t read, std::uint64_t announced, std::string_
     return "the file ends after " + std::to_string(read) + " of " + std::to_string(announced) + " " + plural(what);
 }
 
+// The one message for a face corner that names no vertex; `so_far` for a format whose
+// faces may only use the vertices before them.
+std::string vertex_out_of_range(std::string_view number, std::uint64_t vertices, bool so_far = false) {
+    return "vertex number " + str(number) + " out of range (" + std::to_string(vertices) + " vertices" +
+           (so_far ? " so far)" : ")");
+}
+
+// Where something is in a file: its name and, in text, the line (from 1), or 0 for binary
+// data and for the file as a whole. Every message and warning the readers give begins here.
+struct Place {
+    const std::string& file;
+    long long line = 0;
+
+    // "FILE:LINE: what" or "FILE: what".
+    std::string tell(const std::string& what) const {
+        return file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what;
+    }
+
+    [[noreturn]] void fail(const std::string& what) const { throw Error(tell(what)); }
+};
+
+// ---- bytes ------------------------------------------------------------------------------
+
+enum class ByteOrder { little, big };
+
+template <std::size_t N> struct BitsOf;
+template <> struct BitsOf<1> { using type = std::uint8_t; };
+template <> struct BitsOf<2> { using type = std::uint16_t; };
+template <> struct BitsOf<4> { using type = std::uint32_t; };
+template <> struct BitsOf<8> { using type = std::uint64_t; };
+
+// The bytes b[0] ... b[n-1] as one n-byte number, least significant first (little) or
+// most significant first (big). Written as one expression, which compilers turn into a
+// single load, byte-swapped when the order is not the machine's.
+template <class Bits, std::size_t... K>
+Bits assemble(const unsigned char* b, ByteOrder order, std::index_sequence<K...>) {
+    constexpr std::size_t last = sizeof...(K) - 1;
+    if (order == ByteOrder::little) return static_cast<Bits>(((Bits{b[K]} << 8 * K) | ...));
+    return static_cast<Bits>(((Bits{b[K]} << 8 * (last - K)) | ...));
+}
+
+// The value of type T stored in the sizeof(T) bytes at `p` in the given byte order,
+// whatever the order of the machine: the one way binary data is decoded.
+template <class T>
+T decode(const char* p, ByteOrder order) {
+    using Bits = typename BitsOf<sizeof(T)>::type;
+    const Bits bits = assemble<Bits>(reinterpret_cast<const unsigned char*>(p), order,
+                                     std::make_index_sequence<sizeof(T)>());
+    T v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // ---- text -------------------------------------------------------------------------------
 
 // Reads text line by line: skips blank lines and comments, splits the rest into words and
@@ -59,14 +112,13 @@ public:
         return false;
     }
 
-    [[noreturn]] void fail(const std::string& what) const {
-        throw Error(name_ + ":" + std::to_string(std::max(line_, 1LL)) + ": " + what);
-    }
+    [[noreturn]] void fail(const std::string& what) const { place().fail(what); }
 
+    // The line last read (the first before any).
+    Place place() const { return {name_, std::max(line_, 1LL)}; }
     // Where the text after the line last read starts.
     std::size_t position() const { return std::min(pos_, text_.size()); }
     long long line() const { return line_; }
-    const std::string& name() const { return name_; }
 
 private:
     // Text outside comments is UTF-8 without control characters other than tab and
@@ -178,8 +230,8 @@ Mesh finish(Mesh m) {
 }
 
 // The one line said when a file holds more than it announces: "WHERE: WHAT than ...".
-std::string more_than_announced(const std::string& where, const std::string& what) {
-    return where + ": " + what + " than the file announces; they are passed over";
+std::string more_than_announced(const Place& where, const std::string& what) {
+    return where.tell(what + " than the file announces; they are passed over");
 }
 
 // Records announced, bounded by what `bytes` can hold at `least` bytes each: what to
@@ -217,7 +269,7 @@ std::uint32_t obj_corner(const TextLines& r, std::string_view word, std::size_t 
     long long i = parse_integer(r, number);
     if (i < 0) i += static_cast<long long>(count) + 1;  // -1 is the last vertex so far
     if (i < 1 || i > static_cast<long long>(count))
-        r.fail("vertex number " + str(number) + " out of range (" + std::to_string(count) + " vertices so far)");
+        r.fail(vertex_out_of_range(number, count, true));
     return static_cast<std::uint32_t>(i - 1);
 }
 
@@ -314,9 +366,7 @@ public:
     // The colours from 0 to 1; fails for a value over 1 in a file of decimal colours.
     std::vector<float> scaled(const std::string& name) {
         const float scale = !decimals_ && largest_ > 1 ? 1 / 255.f : 1;
-        if (largest_ * scale > 1)
-            throw Error(name + ":" + std::to_string(largest_line_) +
-                        ": colour value over 1 (or over 255 in whole numbers)");
+        if (largest_ * scale > 1) Place{name, largest_line_}.fail("colour value over 1 (or over 255 in whole numbers)");
         for (float& v : raw_) v *= scale;
         return std::move(raw_);
     }
@@ -353,8 +403,7 @@ void add_off_face(const TextLines& r, const Words& words, Mesh& m, Corners& corn
     for (std::uint32_t i = 1; i <= n; ++i) {
         const long long v = parse_integer(r, words[i]);
         if (v < 0 || v >= static_cast<long long>(vertex_count(m)))
-            r.fail("vertex number " + str(words[i]) + " out of range (" + std::to_string(vertex_count(m)) +
-                   " vertices)");
+            r.fail(vertex_out_of_range(words[i], vertex_count(m)));
         corners.push_back(static_cast<std::uint32_t>(v));
     }
     add_fan(corners, m);
@@ -375,7 +424,7 @@ void read_lines(TextLines& r, std::uint64_t count, std::string_view what, Add ad
 std::string warn_of_more_lines(TextLines& r) {
     Words words;
     if (!r.next(words)) return {};
-    return more_than_announced(r.name() + ":" + std::to_string(r.line()), "more lines");
+    return more_than_announced(r.place(), "more lines");
 }
 
 Mesh parse_off(std::string_view text, const std::string& name) {
@@ -550,26 +599,25 @@ private:
 // The values of a binary PLY file, in either byte order.
 class BinaryValues {
 public:
-    BinaryValues(std::string_view data, const std::string& name, bool big_endian)
-        : data_(data), name_(name), swap_(big_endian != host_is_big_endian()) {}
+    BinaryValues(std::string_view data, const std::string& name, ByteOrder order)
+        : data_(data), file_{name}, order_(order) {}
 
     void begin(const PlyElement& e, std::uint64_t i) { element_ = &e, record_ = i; }
 
     double value(Type t) {
         const std::size_t n = size_of(t);
-        if (data_.size() - at_ < n)
-            throw Error(name_ + ": " + ends_after(record_, element_->count, element_->name));
+        if (data_.size() - at_ < n) file_.fail(ends_after(record_, element_->count, element_->name));
         const char* p = data_.data() + at_;
         at_ += n;
         switch (t) {
-        case Type::i8: return load<std::int8_t>(p);
-        case Type::u8: return load<std::uint8_t>(p);
-        case Type::i16: return load<std::int16_t>(p);
-        case Type::u16: return load<std::uint16_t>(p);
-        case Type::i32: return load<std::int32_t>(p);
-        case Type::u32: return load<std::uint32_t>(p);
-        case Type::f32: return load<float>(p);
-        case Type::f64: return load<double>(p);
+        case Type::i8: return decode<std::int8_t>(p, order_);
+        case Type::u8: return decode<std::uint8_t>(p, order_);
+        case Type::i16: return decode<std::int16_t>(p, order_);
+        case Type::u16: return decode<std::uint16_t>(p, order_);
+        case Type::i32: return decode<std::int32_t>(p, order_);
+        case Type::u32: return decode<std::uint32_t>(p, order_);
+        case Type::f32: return decode<float>(p, order_);
+        case Type::f64: return decode<double>(p, order_);
         }
         return 0;
     }
@@ -577,36 +625,19 @@ public:
     void end() {}
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw Error(name_ + ": " + element_->name + " " + std::to_string(record_ + 1) + " of " +
-                    std::to_string(element_->count) + ": " + what);
+        file_.fail(element_->name + " " + std::to_string(record_ + 1) + " of " + std::to_string(element_->count) +
+                   ": " + what);
     }
 
     std::string trailing_warning() const {
         if (at_ == data_.size()) return {};
-        return more_than_announced(name_, std::to_string(data_.size() - at_) + " bytes more");
+        return more_than_announced(file_, std::to_string(data_.size() - at_) + " bytes more");
     }
 
 private:
-    static bool host_is_big_endian() {
-        const std::uint16_t one = 1;
-        unsigned char first;
-        std::memcpy(&first, &one, 1);
-        return first == 0;
-    }
-
-    template <class T>
-    T load(const char* p) const {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, p, sizeof(T));
-        if (swap_) std::reverse(bytes, bytes + sizeof(T));
-        T v;
-        std::memcpy(&v, bytes, sizeof(T));
-        return v;
-    }
-
     std::string_view data_;
-    const std::string& name_;
-    bool swap_;
+    Place file_;
+    ByteOrder order_;
     std::size_t at_ = 0;
     const PlyElement* element_ = nullptr;
     std::uint64_t record_ = 0;
@@ -661,8 +692,7 @@ void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertic
                 const double v = in.value(p.type);
                 if (roles[k] != kCorners) continue;
                 if (!(v >= 0 && v < static_cast<double>(vertices)) || v != std::floor(v))
-                    in.fail("vertex number " + std::to_string(static_cast<long long>(v)) + " out of range (" +
-                            std::to_string(vertices) + " vertices)");
+                    in.fail(vertex_out_of_range(std::to_string(static_cast<long long>(v)), vertices));
                 corners.push_back(static_cast<std::uint32_t>(v));
             }
             if (roles[k] == kCorners && corners.size() < 3) in.fail("a face needs at least 3 vertices");
@@ -730,7 +760,7 @@ Mesh parse_ply(std::string_view bytes, const std::string& name) {
         AsciiValues in(r);
         return finish(read_ply_data(in, h, data.size()));
     }
-    BinaryValues in(data, name, h.encoding == Encoding::big);
+    BinaryValues in(data, name, h.encoding == Encoding::big ? ByteOrder::big : ByteOrder::little);
     return finish(read_ply_data(in, h, data.size()));
 }
 
@@ -783,21 +813,9 @@ Mesh parse_stl_text(std::string_view text, const std::string& name) {
     return finish(std::move(m));
 }
 
-std::uint32_t little_u32(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
-float little_float(const char* p) {
-    const std::uint32_t bits = little_u32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 // The size a binary file of the header's triangle count has; `start`: its first 84 bytes.
 std::uint64_t stl_binary_size(std::string_view start) {
-    return kStlHeader + std::uint64_t{kStlTriangle} * little_u32(start.data() + 80);
+    return kStlHeader + std::uint64_t{kStlTriangle} * decode<std::uint32_t>(start.data() + 80, ByteOrder::little);
 }
 
 // True if the first 84 bytes hold no control character: a binary header's triangle count
@@ -827,17 +845,17 @@ bool stl_is_binary(std::string_view start, std::uint64_t size) {
 // checked against the size before.
 template <class NextBlock>
 Mesh read_stl_binary(std::string_view start, std::uint64_t size, const std::string& name, NextBlock next_block) {
-    if (size < kStlHeader) throw Error(name + ": not an STL file (no 'solid' line, and too short for a binary header)");
+    const Place file{name};
+    if (size < kStlHeader) file.fail("not an STL file (no 'solid' line, and too short for a binary header)");
     if (stl_binary_size(start) > size && is_text(start))
-        throw Error(name + ": not an STL file (no 'solid' line, and text where a binary header has its triangle count)");
-    const std::uint32_t count = little_u32(start.data() + 80);
-    if (stl_binary_size(start) > size)
-        throw Error(name + ": " + ends_after((size - kStlHeader) / kStlTriangle, count, "triangle"));
-    if (count == 0) throw Error(name + ": no triangles in the file");
+        file.fail("not an STL file (no 'solid' line, and text where a binary header has its triangle count)");
+    const std::uint32_t count = decode<std::uint32_t>(start.data() + 80, ByteOrder::little);
+    if (stl_binary_size(start) > size) file.fail(ends_after((size - kStlHeader) / kStlTriangle, count, "triangle"));
+    if (count == 0) file.fail("no triangles in the file");
     constexpr std::size_t kBlock = 16384;  // triangles handed over at once
     Mesh m;
     if (stl_binary_size(start) < size)
-        m.warning = more_than_announced(name, std::to_string(size - stl_binary_size(start)) + " bytes more");
+        m.warning = more_than_announced(file, std::to_string(size - stl_binary_size(start)) + " bytes more");
     // Reserved and appended, not resized: zero-filling would be one more pass over memory.
     m.vertices.reserve(std::size_t{9} * count);
     m.triangles.reserve(std::size_t{3} * count);
@@ -846,10 +864,10 @@ Mesh read_stl_binary(std::string_view start, std::uint64_t size, const std::stri
         for (std::size_t at = 0; at < block.size(); at += kStlTriangle, ++t) {
             float xyz[9];
             for (std::size_t k = 0; k < 9; ++k) {
-                xyz[k] = little_float(block.data() + at + 12 + 4 * k);
+                xyz[k] = decode<float>(block.data() + at + 12 + 4 * k, ByteOrder::little);
                 if (!std::isfinite(xyz[k]))
-                    throw Error(name + ": triangle " + std::to_string(t + 1) + " of " + std::to_string(count) +
-                                ": a coordinate is not a finite number");
+                    file.fail("triangle " + std::to_string(t + 1) + " of " + std::to_string(count) +
+                              ": a coordinate is not a finite number");
             }
             for (float f : xyz) m.vertices.push_back(f);
             for (std::uint32_t k = 0; k < 3; ++k) m.triangles.push_back(static_cast<std::uint32_t>(3 * t + k));
@@ -859,7 +877,7 @@ Mesh read_stl_binary(std::string_view start, std::uint64_t size, const std::stri
 }
 
 Mesh parse_stl(std::string_view bytes, const std::string& name) {
-    if (bytes.empty()) throw Error(name + ":1: empty file");
+    if (bytes.empty()) Place{name, 1}.fail("empty file");
     const std::string_view start = bytes.substr(0, kStlHeader);
     if (!stl_is_binary(start, bytes.size())) return parse_stl_text(bytes, name);
     std::size_t at = kStlHeader;
@@ -870,7 +888,7 @@ Mesh parse_stl(std::string_view bytes, const std::string& name) {
 }
 
 [[noreturn]] void throw_changed(const std::string& name) {
-    throw Error(name + ": read error (the file changed while it was read?)");
+    Place{name}.fail("read error (the file changed while it was read?)");
 }
 
 // A binary STL file read in blocks as it is parsed, not held whole; nothing for a text
@@ -901,7 +919,7 @@ Format format_of(const std::string& path) {
         {".obj", Format::obj}, {".off", Format::off}, {".ply", Format::ply}, {".stl", Format::stl}};
     for (const auto& [name, format] : known)
         if (ext == name) return format;
-    throw Error(path + ": not an .obj, .off, .ply or .stl file name");
+    Place{path}.fail("not an .obj, .off, .ply or .stl file name");
 }
 
 Mesh parse(Format format, std::string_view bytes, const std::string& name) {
@@ -911,7 +929,7 @@ Mesh parse(Format format, std::string_view bytes, const std::string& name) {
     case Format::ply: return parse_ply(bytes, name);
     case Format::stl: return parse_stl(bytes, name);
     }
-    throw Error(name + ": unknown format");
+    Place{name}.fail("unknown format");
 }
 
 Mesh read(const std::string& path) {
@@ -919,13 +937,13 @@ Mesh read(const std::string& path) {
     // Checked before opening: opening a named pipe waits for a writer.
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status)) throw Error(path + ": is a directory");
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw Error(path + ": not a regular file");
+    const Place file{path};
+    if (std::filesystem::is_directory(status)) file.fail("is a directory");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) file.fail("not a regular file");
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error(path + ": cannot open: " + std::strerror(errno));
+    if (!in) file.fail(std::string("cannot open: ") + std::strerror(errno));
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) throw Error(path + ": cannot read: " + ec.message());
+    if (ec) file.fail("cannot read: " + ec.message());
     if (format == Format::stl)
         if (std::optional<Mesh> m = read_stl_binary_file(in, size, path)) return std::move(*m);
     // Not a std::string: its zero-filling would touch every page once more.
