@@ -21,11 +21,12 @@ using Corners = std::vector<std::uint32_t>;
 
 std::string str(std::string_view s) { return std::string(s); }
 
-// "vertices", "faces", or "NAME records" for the other elements of a file.
+// The plural of `what`: "vertices", "faces", "line segments"... or "NAME records" for
+// the other elements of a file.
 std::string plural(std::string_view what) {
+    static const char* const nouns[] = {"face", "triangle", "line segment", "header line", "line element", "point element"};
     if (what == "vertex") return "vertices";
-    if (what == "face") return "faces";
-    if (what == "triangle") return "triangles";
+    if (std::find(std::begin(nouns), std::end(nouns), what) != std::end(nouns)) return str(what) + "s";
     return str(what) + " records";
 }
 
@@ -89,13 +90,20 @@ T decode(const char* p, ByteOrder order) {
 
 // ---- text -------------------------------------------------------------------------------
 
+// Whether the words after `keyword` are a name or a remark that the reader does not use.
+using IsFreeText = bool (*)(std::string_view keyword);
+
+bool no_free_text(std::string_view) { return false; }
+
 // Reads text line by line: skips blank lines and comments, splits the rest into words and
 // knows the line number for messages.
 class TextLines {
 public:
-    // `comment`: the character that starts a comment, or 0 for none.
-    TextLines(std::string_view text, const std::string& name, char comment = '#')
-        : text_(text), name_(name), comment_(comment) {}
+    // `comment`: the character that starts a comment, or 0 for none. `free_text`: the
+    // keywords whose lines may, like comments, be in any 8-bit encoding.
+    TextLines(std::string_view text, const std::string& name, char comment = '#',
+              IsFreeText free_text = no_free_text)
+        : text_(text), name_(name), comment_(comment), free_text_(free_text) {}
 
     // The words of the next line that has any; false at the end of the text.
     bool next(Words& words) {
@@ -105,8 +113,9 @@ public:
             pos_ = end + 1;
             ++line_;
             if (comment_ != 0) line = line.substr(0, line.find(comment_));
-            check_text(line);  // once the comment, which may be in any 8-bit encoding, is cut off
+            // Once the comment, which may be in any 8-bit encoding, is cut off.
             split(line, words);
+            check_text(line, !words.empty() && free_text_(words[0]));
             if (!words.empty()) return true;
         }
         return false;
@@ -121,11 +130,11 @@ public:
     long long line() const { return line_; }
 
 private:
-    // Text outside comments is UTF-8 without control characters other than tab and
-    // carriage return.
-    void check_text(std::string_view line) const {
+    // Text outside comments is UTF-8 (any 8-bit encoding on a line of free text) without
+    // control characters other than tab and carriage return.
+    void check_text(std::string_view line, bool any_8bit) const {
         for (std::size_t i = 0; i < line.size();) {
-            const std::size_t n = text_char_length(line, i);
+            const std::size_t n = any_8bit && static_cast<unsigned char>(line[i]) >= 0x80 ? 1 : text_char_length(line, i);
             if (n == 0) {
                 char code[8];
                 std::snprintf(code, sizeof code, "0x%02x", static_cast<unsigned char>(line[i]));
@@ -158,9 +167,61 @@ private:
     std::string_view text_;
     const std::string& name_;
     char comment_;
+    IsFreeText free_text_;
     std::size_t pos_ = 0;
     long long line_ = 0;
 };
+
+// ---- encodings ------------------------------------------------------------------------
+
+// Text that begins with a UTF-8 byte-order mark, without it; other bytes as they are.
+std::string_view without_utf8_mark(std::string_view bytes) {
+    constexpr std::string_view mark = "\xef\xbb\xbf";
+    return bytes.substr(0, 3) == mark ? bytes.substr(3) : bytes;
+}
+
+// The byte order of text that begins with a UTF-16 byte-order mark, or nothing.
+std::optional<ByteOrder> utf16_order(std::string_view bytes) {
+    if (bytes.substr(0, 2) == "\xff\xfe") return ByteOrder::little;
+    if (bytes.substr(0, 2) == "\xfe\xff") return ByteOrder::big;
+    return std::nullopt;
+}
+
+void append_utf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+        return;
+    }
+    static const unsigned lead[] = {0, 0xc0, 0xe0, 0xf0};  // 110xxxxx, 1110xxxx, 11110xxx
+    const int tail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    out += static_cast<char>(lead[tail] | (c >> (6 * tail)));
+    for (int k = tail - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3f));
+}
+
+// UTF-16 text in the byte order of its byte-order mark, as UTF-8 without the mark; fails
+// for bytes that are no UTF-16 (an odd number of them, a lone surrogate).
+std::string utf8_of_utf16(std::string_view bytes, ByteOrder order, const std::string& name) {
+    const auto fail = [&](std::size_t at) {
+        Place{name}.fail("not UTF-16 text, though it begins with a UTF-16 byte-order mark (byte " +
+                         std::to_string(at) + ")");
+    };
+    if (bytes.size() % 2) fail(bytes.size() - 1);
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i < bytes.size(); i += 2) {
+        std::uint32_t c = decode<std::uint16_t>(bytes.data() + i, order);
+        const bool high = c >= 0xd800 && c < 0xdc00;
+        const std::uint32_t low = high && i + 2 < bytes.size() ? decode<std::uint16_t>(bytes.data() + i + 2, order) : 0;
+        if (low >= 0xdc00 && low < 0xe000) {
+            c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
+            i += 2;
+        } else if (c >= 0xd800 && c < 0xe000) {
+            fail(i);
+        }
+        append_utf8(out, c);
+    }
+    return out;
+}
 
 // Reads the whole word as a number of type T, written as C writes it (a "+" allowed, no
 // hexadecimal); false if it is not one or out of T's range.
@@ -171,15 +232,31 @@ bool read_number(std::string_view word, T& v) {
     return ec == std::errc() && end == word.data() + word.size();
 }
 
+// Any number as C writes it, "nan" and "inf" included; fails for a word that is none.
+double parse_any_number(const TextLines& r, std::string_view word) {
+    double v = 0;
+    if (!read_number(word, v)) r.fail("bad number '" + str(word) + "'");
+    return v;
+}
+
 // A number that a float holds, finite.
 double parse_number(const TextLines& r, std::string_view word) {
-    double v = 0;
-    if (!read_number(word, v) || !(std::abs(v) <= std::numeric_limits<float>::max()))
-        r.fail("bad number '" + str(word) + "'");
+    const double v = parse_any_number(r, word);
+    if (!(std::abs(v) <= std::numeric_limits<float>::max())) r.fail("bad number '" + str(word) + "'");
     return v;
 }
 
 float parse_float(const TextLines& r, std::string_view word) { return static_cast<float>(parse_number(r, word)); }
+
+// `v` as a float, or infinity for a NaN or a value past the float range. Such a coordinate leaves
+// its vertex out of the mesh (see leave_out_non_finite).
+float as_coordinate(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return std::abs(v) <= kMax ? static_cast<float>(v) : std::numeric_limits<float>::infinity();
+}
+
+// A coordinate in text: any number; one that is not finite as a float leaves its vertex out.
+float parse_coordinate(const TextLines& r, std::string_view word) { return as_coordinate(parse_any_number(r, word)); }
 
 long long parse_integer(const TextLines& r, std::string_view word) {
     long long v = 0;
@@ -223,10 +300,80 @@ std::vector<float> colour_by_height(const std::vector<float>& vertices) {
     return colors;
 }
 
-// The file's own colours when every vertex has one, else colours by height.
-Mesh finish(Mesh m) {
+void add_warning(Mesh& m, std::string line) {
+    if (!line.empty()) m.warnings.push_back(std::move(line));
+}
+
+// "1 triangle", "5 triangles".
+std::string count_of(std::size_t n, std::string_view what) {
+    return std::to_string(n) + " " + (n == 1 ? str(what) : plural(what));
+}
+
+bool is_finite_vertex(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+
+std::size_t count_non_finite(const std::vector<float>& vertices) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 2 < vertices.size(); i += 3) n += !is_finite_vertex(&vertices[i]);
+    return n;
+}
+
+constexpr std::uint32_t kLeftOut = std::numeric_limits<std::uint32_t>::max();
+
+// Keeps the groups of `size` vertex numbers whose vertices all stay, renumbered by
+// `new_number`; returns how many groups are left out.
+std::size_t renumber(std::vector<std::uint32_t>& indices, std::size_t size, const std::vector<std::uint32_t>& new_number) {
+    std::size_t kept = 0;
+    for (std::size_t g = 0; g + size <= indices.size(); g += size) {
+        bool whole = true;
+        for (std::size_t k = 0; k < size; ++k) whole = whole && new_number[indices[g + k]] != kLeftOut;
+        for (std::size_t k = 0; whole && k < size; ++k) indices[kept + k] = new_number[indices[g + k]];
+        kept += whole ? size : 0;
+    }
+    const std::size_t left_out = (indices.size() - kept) / size;
+    indices.resize(kept);
+    return left_out;
+}
+
+// Leaves out the `non_finite` vertices that have a NaN or infinite coordinate, with the
+// triangles and segments that use them, and says so in one warning; fails when no vertex
+// is left.
+void leave_out_non_finite(Mesh& m, const std::string& name, std::size_t non_finite) {
+    if (non_finite == 0) return;
+    const std::size_t total = vertex_count(m);
+    if (non_finite >= total)
+        Place{name}.fail("no vertex has finite coordinates (" + count_of(total, "vertex") + ", all NaN or infinite)");
+    const bool coloured = m.colors.size() == m.vertices.size();
+    if (!coloured) m.colors.clear();  // coloured by height once the vertices are known
+    std::vector<std::uint32_t> new_number(total, kLeftOut);
+    std::uint32_t kept = 0;
+    for (std::size_t k = 0; k < total; ++k) {
+        if (!is_finite_vertex(&m.vertices[3 * k])) continue;
+        std::copy_n(&m.vertices[3 * k], 3, &m.vertices[3 * kept]);
+        if (coloured) std::copy_n(&m.colors[3 * k], 3, &m.colors[3 * kept]);
+        new_number[k] = kept++;
+    }
+    m.vertices.resize(3 * std::size_t{kept});
+    if (coloured) m.colors.resize(3 * std::size_t{kept});
+    const std::size_t triangles = renumber(m.triangles, 3, new_number), segments = renumber(m.lines, 2, new_number);
+    std::string users = triangles ? ", and " + count_of(triangles, "triangle") + " using them" : "";
+    if (segments) users += ", and " + count_of(segments, "line segment") + " using them";
+    add_warning(m, Place{name}.tell("left out " + std::to_string(non_finite) + " of " + count_of(total, "vertex") +
+                                    " whose coordinates are NaN or infinite" + users));
+}
+
+// The mesh as it is handed out: vertices that are not finite (`non_finite` of them) left
+// out, the file's own colours when every vertex has one, else colours by height, and the
+// shape that its elements make.
+Mesh finish(Mesh m, const std::string& name, std::size_t non_finite) {
+    leave_out_non_finite(m, name, non_finite);
     if (m.colors.size() != m.vertices.size()) m.colors = colour_by_height(m.vertices);
+    m.shape = !m.triangles.empty() ? Shape::triangles : !m.lines.empty() ? Shape::lines : Shape::points;
     return m;
+}
+
+Mesh finish(Mesh m, const std::string& name) {
+    const std::size_t non_finite = count_non_finite(m.vertices);
+    return finish(std::move(m), name, non_finite);
 }
 
 // The one line said when a file holds more than it announces: "WHERE: WHAT than ...".
@@ -242,10 +389,17 @@ std::size_t affordable(std::uint64_t announced, std::size_t bytes, std::size_t l
 
 // ---- OBJ --------------------------------------------------------------------------------
 
+// Statements that name something (a group, an object, a material and its file) or switch
+// smoothing: none of it plays a part here, so their text may be in any encoding.
+bool is_obj_name(std::string_view keyword) {
+    static const char* const kinds[] = {"g", "o", "s", "mtllib", "usemtl"};
+    return std::find(std::begin(kinds), std::end(kinds), keyword) != std::end(kinds);
+}
+
 // Statements that may appear in an OBJ file but play no part in the shape shown here.
 bool is_passed_over(std::string_view keyword) {
-    static const char* const kinds[] = {"vt", "vn", "vp", "g", "o", "s", "mtllib", "usemtl", "l", "p"};
-    return std::find(std::begin(kinds), std::end(kinds), keyword) != std::end(kinds);
+    static const char* const kinds[] = {"vt", "vn", "vp"};
+    return is_obj_name(keyword) || std::find(std::begin(kinds), std::end(kinds), keyword) != std::end(kinds);
 }
 
 // "v x y z", "v x y z w" or "v x y z r g b".
@@ -254,8 +408,8 @@ void add_obj_vertex(const TextLines& r, const Words& words, Mesh& m) {
     if (numbers != 3 && numbers != 4 && numbers != 6)
         r.fail("a vertex needs x y z, optionally followed by r g b (found " + std::to_string(numbers) +
                " numbers)");
-    for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_float(r, words[i]));
-    if (numbers == 4) parse_float(r, words[4]);
+    for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_coordinate(r, words[i]));
+    if (numbers == 4) parse_any_number(r, words[4]);
     for (std::size_t i = 4; numbers == 6 && i <= 6; ++i) {
         const float c = parse_float(r, words[i]);
         if (c < 0 || c > 1) r.fail("bad colour value '" + str(words[i]) + "' (colours are from 0 to 1)");
@@ -273,28 +427,60 @@ std::uint32_t obj_corner(const TextLines& r, std::string_view word, std::size_t 
     return static_cast<std::uint32_t>(i - 1);
 }
 
-void add_obj_face(const TextLines& r, const Words& words, Mesh& m, Corners& corners) {
-    if (words.size() < 4) r.fail("a face needs at least 3 vertices");
+// The vertex numbers of an element ("f", "l" or "p") of at least `least` vertices.
+const Corners& obj_corners(const TextLines& r, const Words& words, std::size_t least, const char* what,
+                           const Mesh& m, Corners& corners) {
+    if (words.size() - 1 < least) r.fail(std::string("a ") + what + " needs at least " + count_of(least, "vertex"));
     corners.clear();
     for (std::size_t i = 1; i < words.size(); ++i) corners.push_back(obj_corner(r, words[i], vertex_count(m)));
-    add_fan(corners, m);
+    return corners;
+}
+
+// A polyline "l a b c ...": the segments a-b, b-c, ...
+void add_obj_line(const Corners& corners, Mesh& m) {
+    for (std::size_t i = 0; i + 1 < corners.size(); ++i) m.lines.insert(m.lines.end(), {corners[i], corners[i + 1]});
+}
+
+// A mesh is shown as one kind of element: faces if it has any, else lines. Leaves out the
+// line elements beside faces and the point elements beside faces or lines, with a warning
+// that names them.
+void keep_one_shape(Mesh& m, const std::string& name, std::size_t line_elements, std::size_t point_elements) {
+    const bool faces = !m.triangles.empty();
+    if (!faces) line_elements = 0;
+    if (!faces && m.lines.empty()) point_elements = 0;
+    if (line_elements + point_elements == 0) return;
+    if (faces) m.lines.clear();
+    std::string left_out = line_elements ? count_of(line_elements, "line element") + " ('l')" : "";
+    if (point_elements)
+        left_out += (line_elements ? " and " : "") + count_of(point_elements, "point element") + " ('p')";
+    add_warning(m, Place{name}.tell(std::string("only the ") + (faces ? "faces" : "lines") + " are shown, not the " +
+                                    left_out));
 }
 
 Mesh parse_obj(std::string_view text, const std::string& name) {
-    TextLines r(text, name);
+    TextLines r(text, name, '#', is_obj_name);
     Mesh m;
     Corners corners;
+    std::size_t line_elements = 0, point_elements = 0;
     for (Words words; r.next(words);) {
-        if (words[0] == "v")
+        if (words[0] == "v") {
             add_obj_vertex(r, words, m);
-        else if (words[0] == "f")
-            add_obj_face(r, words, m, corners);
-        else if (!is_passed_over(words[0]))
+        } else if (words[0] == "f") {
+            add_fan(obj_corners(r, words, 3, "face", m, corners), m);
+        } else if (words[0] == "l") {
+            add_obj_line(obj_corners(r, words, 2, "line", m, corners), m);
+            ++line_elements;
+        } else if (words[0] == "p") {
+            obj_corners(r, words, 1, "point element", m, corners);  // every vertex is shown as a point
+            ++point_elements;
+        } else if (!is_passed_over(words[0])) {
             r.fail("unknown statement '" + str(words[0]) + "'");
+        }
     }
     if (r.line() == 0) r.fail("empty file");
     if (m.vertices.empty()) r.fail("no vertices in the file");
-    return finish(std::move(m));
+    keep_one_shape(m, name, line_elements, point_elements);
+    return finish(std::move(m), name);
 }
 
 // ---- OFF --------------------------------------------------------------------------------
@@ -338,8 +524,9 @@ std::pair<OffLayout, std::pair<std::uint32_t, std::uint32_t>> read_off_counts(Te
         if (!words.empty() && words[0] == "BINARY") r.fail("binary OFF files are not read");
         if (words.empty() && !r.next(words)) r.fail("the file ends before the counts line");
     }
-    if (words.size() != 3) r.fail("expected the counts line: vertices faces edges");
-    parse_count(r, words[2]);  // the edge count is not used, but must be a number
+    // The edge count is not used and may be left out, but when given it must be a number.
+    if (words.size() != 2 && words.size() != 3) r.fail("expected the counts line: vertices faces [edges]");
+    if (words.size() == 3) parse_count(r, words[2]);
     const std::uint32_t vertices = parse_count(r, words[0]);
     if (vertices == 0) r.fail("no vertices in the file");
     return {layout, {vertices, parse_count(r, words[1])}};
@@ -390,8 +577,8 @@ void add_off_vertex(const TextLines& r, const Words& words, const OffLayout& lay
     const bool alpha = layout.colour && words.size() == fixed + 4;
     if (words.size() != fixed + (layout.colour ? 3 : 0) + (alpha ? 1 : 0))
         r.fail("a vertex needs " + off_vertex_shape(layout));
-    for (std::size_t i = 0; i < 3; ++i) m.vertices.push_back(parse_float(r, words[i]));
-    for (std::size_t i = 3; i < words.size(); ++i) parse_float(r, words[i]);  // all must be numbers
+    for (std::size_t i = 0; i < 3; ++i) m.vertices.push_back(parse_coordinate(r, words[i]));
+    for (std::size_t i = 3; i < words.size(); ++i) parse_any_number(r, words[i]);  // all must be numbers
     if (layout.colour) colours.add(r, words, 3 + (layout.normal ? 3 : 0));
 }
 
@@ -439,9 +626,9 @@ Mesh parse_off(std::string_view text, const std::string& name) {
     m.vertices.reserve(3 * affordable(counts.first, text.size(), 6));
     read_lines(r, counts.first, "vertex", [&](const Words& w) { add_off_vertex(r, w, layout, m, colours); });
     read_lines(r, counts.second, "face", [&](const Words& w) { add_off_face(r, w, m, corners); });
-    m.warning = warn_of_more_lines(r);
+    add_warning(m, warn_of_more_lines(r));
     if (layout.colour) m.colors = colours.scaled(name);
-    return finish(std::move(m));
+    return finish(std::move(m), name);
 }
 
 // ---- PLY --------------------------------------------------------------------------------
@@ -487,6 +674,29 @@ enum class Encoding { ascii, little, big };
 struct PlyHeader {
     Encoding encoding = Encoding::ascii;
     std::vector<PlyElement> elements;
+    std::string passed_over;  // the warning for header lines that are no PLY keyword, or empty
+};
+
+// Lines of remarks, whose text may be in any encoding.
+bool is_ply_remark(std::string_view keyword) { return keyword == "comment" || keyword == "obj_info"; }
+
+// One warning for the header lines that begin with no PLY keyword: how many, and where
+// the first one is.
+class PassedOverLines {
+public:
+    void add(const TextLines& r, std::string_view first_word) {
+        if (count_++ == 0) first_ = r.place().tell(""), word_ = str(first_word);
+    }
+    std::string warning() const {
+        if (count_ == 0) return {};
+        return first_ + "passed over " + count_of(count_, "header line") + " that begin" + (count_ == 1 ? "s" : "") +
+               " with no PLY keyword (the first with '" + word_ + "')";
+    }
+
+private:
+    std::size_t count_ = 0;
+    std::string first_;  // "FILE:LINE: " of the first
+    std::string word_;
 };
 
 Type ply_type(const TextLines& r, std::string_view word) {
@@ -537,6 +747,7 @@ PlyHeader read_ply_header(TextLines& r) {
     if (!r.next(words)) r.fail("empty file");
     if (words.size() != 1 || words[0] != "ply") r.fail("not a PLY file (it must begin with 'ply')");
     PlyHeader h;
+    PassedOverLines passed_over;
     bool has_format = false;
     while (true) {
         if (!r.next(words)) r.fail("the file ends before 'end_header'");
@@ -548,10 +759,11 @@ PlyHeader read_ply_header(TextLines& r) {
             read_ply_element(r, words, h);
         else if (key == "property")
             read_ply_property(r, words, h);
-        else if (key != "comment" && key != "obj_info")
-            r.fail("unknown header line '" + str(key) + "'");
+        else if (!is_ply_remark(key))
+            passed_over.add(r, key);  // an exporter's own line, such as "Created by ..."
     }
     if (!has_format) r.fail("no 'format' line in the header");
+    h.passed_over = passed_over.warning();
     return h;
 }
 
@@ -569,7 +781,7 @@ public:
     double value(Type t) {
         if (at_ >= words_.size()) r_.fail("fewer values on the line than its element has");
         const std::string_view word = words_[at_++];
-        if (!is_whole(t)) return parse_number(r_, word);
+        if (!is_whole(t)) return parse_any_number(r_, word);  // a coordinate may be NaN
         const long long v = parse_integer(r_, word);
         if (!fits(v, t)) r_.fail("value " + str(word) + " out of range for its type");
         return static_cast<double>(v);
@@ -700,11 +912,7 @@ void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertic
         in.end();
         if (e.name == "face") add_fan(corners, m);
         if (e.name != "vertex") continue;
-        for (int c = kX; c <= kZ; ++c) {
-            if (!(std::abs(kept[c]) <= std::numeric_limits<float>::max()))
-                in.fail("a coordinate is not a finite number");
-            m.vertices.push_back(static_cast<float>(kept[c]));
-        }
+        for (int c = kX; c <= kZ; ++c) m.vertices.push_back(as_coordinate(kept[c]));
         for (int c = kRed; coloured && c <= kBlue; ++c) {
             const double v = kept[c] / scale[c - kRed];
             if (!(v >= 0 && v <= 1)) in.fail("colour value out of range");
@@ -730,8 +938,9 @@ Mesh read_ply_data(Values& in, const PlyHeader& h, std::size_t data_bytes) {
         if (e.name == "vertex") m.vertices.reserve(3 * room), m.colors.reserve(3 * room);
         if (e.name == "face") m.triangles.reserve(3 * room);
     }
+    add_warning(m, h.passed_over);
     for (const PlyElement& e : h.elements) read_ply_element_data(in, e, vertices, m);
-    m.warning = in.trailing_warning();
+    add_warning(m, in.trailing_warning());
     return m;
 }
 
@@ -751,17 +960,19 @@ void check_ply_header(const TextLines& r, const PlyHeader& h) {
     if (!has_vertices) r.fail("no vertex element in the header");
 }
 
-Mesh parse_ply(std::string_view bytes, const std::string& name) {
-    TextLines r(bytes, name, 0);
+// `from_utf16`: the bytes are text converted from UTF-16, which cannot hold binary data.
+Mesh parse_ply(std::string_view bytes, const std::string& name, bool from_utf16) {
+    TextLines r(bytes, name, 0, is_ply_remark);
     const PlyHeader h = read_ply_header(r);
     check_ply_header(r, h);
     const std::string_view data = bytes.substr(r.position());
     if (h.encoding == Encoding::ascii) {
         AsciiValues in(r);
-        return finish(read_ply_data(in, h, data.size()));
+        return finish(read_ply_data(in, h, data.size()), name);
     }
+    if (from_utf16) Place{name}.fail("a UTF-16 text file cannot hold binary PLY data");
     BinaryValues in(data, name, h.encoding == Encoding::big ? ByteOrder::big : ByteOrder::little);
-    return finish(read_ply_data(in, h, data.size()));
+    return finish(read_ply_data(in, h, data.size()), name);
 }
 
 // ---- STL --------------------------------------------------------------------------------
@@ -787,7 +998,7 @@ void read_stl_facet(TextLines& r, Words& words, Mesh& m) {
     expect_line(r, words, "outer");
     for (int k = 0; k < 3; ++k) {
         if (expect_line(r, words, "vertex").size() != 4) r.fail("a vertex needs 3 numbers: x y z");
-        for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_float(r, words[i]));
+        for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_coordinate(r, words[i]));
     }
     expect_line(r, words, "endloop");
     expect_line(r, words, "endfacet");
@@ -810,7 +1021,7 @@ Mesh parse_stl_text(std::string_view text, const std::string& name) {
         }
     }
     if (m.vertices.empty()) r.fail("no triangles in the file");
-    return finish(std::move(m));
+    return finish(std::move(m), name);
 }
 
 // The size a binary file of the header's triangle count has; `start`: its first 84 bytes.
@@ -833,10 +1044,11 @@ bool looks_like_stl_text(std::string_view start) {
 }
 
 // Binary when the size is exactly what a binary header would announce, else text when it
-// looks like text, else binary. `start`: the first 84 bytes of a file of `size` bytes.
+// looks like text (after a UTF-8 byte-order mark) or begins with a UTF-16 byte-order mark,
+// else binary. `start`: the first 84 bytes of a file of `size` bytes.
 bool stl_is_binary(std::string_view start, std::uint64_t size) {
     if (size >= kStlHeader && stl_binary_size(start) == size) return true;
-    return !looks_like_stl_text(start);
+    return !utf16_order(start) && !looks_like_stl_text(without_utf8_mark(start));
 }
 
 // A binary file of `size` bytes: 80 bytes of header and the triangle count (`start`),
@@ -855,31 +1067,28 @@ Mesh read_stl_binary(std::string_view start, std::uint64_t size, const std::stri
     constexpr std::size_t kBlock = 16384;  // triangles handed over at once
     Mesh m;
     if (stl_binary_size(start) < size)
-        m.warning = more_than_announced(file, std::to_string(size - stl_binary_size(start)) + " bytes more");
+        add_warning(m, more_than_announced(file, std::to_string(size - stl_binary_size(start)) + " bytes more"));
     // Reserved and appended, not resized: zero-filling would be one more pass over memory.
     m.vertices.reserve(std::size_t{9} * count);
     m.triangles.reserve(std::size_t{3} * count);
+    std::size_t non_finite = 0;  // counted here, where the corners are at hand
     for (std::size_t t = 0; t < count;) {
         const std::string_view block = next_block(std::min<std::size_t>(kBlock, count - t));
         for (std::size_t at = 0; at < block.size(); at += kStlTriangle, ++t) {
             float xyz[9];
-            for (std::size_t k = 0; k < 9; ++k) {
-                xyz[k] = decode<float>(block.data() + at + 12 + 4 * k, ByteOrder::little);
-                if (!std::isfinite(xyz[k]))
-                    file.fail("triangle " + std::to_string(t + 1) + " of " + std::to_string(count) +
-                              ": a coordinate is not a finite number");
-            }
+            for (std::size_t k = 0; k < 9; ++k) xyz[k] = decode<float>(block.data() + at + 12 + 4 * k, ByteOrder::little);
+            for (std::size_t k = 0; k < 9; k += 3) non_finite += !is_finite_vertex(xyz + k);
             for (float f : xyz) m.vertices.push_back(f);
             for (std::uint32_t k = 0; k < 3; ++k) m.triangles.push_back(static_cast<std::uint32_t>(3 * t + k));
         }
     }
-    return finish(std::move(m));
+    return finish(std::move(m), name, non_finite);
 }
 
 Mesh parse_stl(std::string_view bytes, const std::string& name) {
     if (bytes.empty()) Place{name, 1}.fail("empty file");
     const std::string_view start = bytes.substr(0, kStlHeader);
-    if (!stl_is_binary(start, bytes.size())) return parse_stl_text(bytes, name);
+    if (!stl_is_binary(start, bytes.size())) return parse_stl_text(without_utf8_mark(bytes), name);
     std::size_t at = kStlHeader;
     return read_stl_binary(start, bytes.size(), name, [&](std::size_t n) {
         at += n * kStlTriangle;
@@ -922,14 +1131,26 @@ Format format_of(const std::string& path) {
     Place{path}.fail("not an .obj, .off, .ply or .stl file name");
 }
 
-Mesh parse(Format format, std::string_view bytes, const std::string& name) {
+namespace {
+
+// `from_utf16`: the bytes are text converted from UTF-16.
+Mesh parse_format(Format format, std::string_view bytes, const std::string& name, bool from_utf16) {
     switch (format) {
-    case Format::obj: return parse_obj(bytes, name);
-    case Format::off: return parse_off(bytes, name);
-    case Format::ply: return parse_ply(bytes, name);
-    case Format::stl: return parse_stl(bytes, name);
+    case Format::obj: return parse_obj(without_utf8_mark(bytes), name);
+    case Format::off: return parse_off(without_utf8_mark(bytes), name);
+    case Format::ply: return parse_ply(without_utf8_mark(bytes), name, from_utf16);
+    case Format::stl: return parse_stl(bytes, name);  // a binary header may begin with any bytes
     }
     Place{name}.fail("unknown format");
+}
+
+}  // namespace
+
+Mesh parse(Format format, std::string_view bytes, const std::string& name) {
+    const std::optional<ByteOrder> utf16 = utf16_order(bytes);
+    if (utf16 && !(format == Format::stl && stl_is_binary(bytes.substr(0, kStlHeader), bytes.size())))
+        return parse_format(format, utf8_of_utf16(bytes, *utf16, name), name, true);
+    return parse_format(format, bytes, name, false);
 }
 
 Mesh read(const std::string& path) {

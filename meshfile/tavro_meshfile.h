@@ -2,10 +2,16 @@
 //
 // OBJ: "v x y z" (or "v x y z w", w ignored) and "v x y z r g b" (0 to 1) for vertices, "f a b c ..."
 //   for faces with 1-based vertex numbers, negative ones counting back from the last
-//   vertex, and "/texture/normal" parts ignored. Texture coordinates, normals, groups,
-//   objects, smoothing groups, materials, lines and points are passed over.
+//   vertex, and "/texture/normal" parts ignored; "l a b c ..." polylines, made into line
+//   segments a-b, b-c, ...; "p a b ..." points. A file with faces is shown as its faces, a
+//   file with lines but no faces as its lines, any other file as a cloud of its vertices;
+//   lines or points left out beside faces (or points beside lines) are named in a warning.
+//   Texture coordinates, normals, groups, objects, smoothing groups and materials are
+//   passed over; the names in "g", "o", "s", "mtllib" and "usemtl" may be in any 8-bit
+//   encoding.
 // OFF and its relatives: an optional header word ("OFF", "COFF", "NOFF", "CNOFF", "STOFF",
-//   "STCNOFF" and so on), the counts "vertices faces edges", one line per vertex, one
+//   "STCNOFF" and so on), the counts "vertices faces edges" (the edge count, which is not
+//   used, may be left out), one line per vertex, one
 //   "n i1 ... in" line per face with 0-based vertex numbers (a face colour after the
 //   numbers is passed over). A vertex line is "x y z", then "nx ny nz" with N, a colour
 //   "r g b" or "r g b a" with C, "s t" with ST. A colour written in whole numbers is from
@@ -14,15 +20,22 @@
 //   "vertex" element's x, y, z and, when present, red, green, blue (whole-number types
 //   from 0 to 255, 0 to 65535 for ushort; float types from 0 to 1); the "face" element's
 //   "vertex_indices" (or "vertex_index") list. Other elements and properties are passed
-//   over. A file without faces is a point cloud.
+//   over. A file without faces is a point cloud. Header lines that begin with no PLY
+//   keyword (an exporter's "Created by ..." line) are passed over with a warning; the text
+//   of "comment" and "obj_info" lines may be in any 8-bit encoding.
 // STL: ASCII ("solid" ... "endsolid", keywords in any case) or binary (80-byte header, triangle count, 50 bytes
 //   per triangle). A file is binary when its size is exactly what its triangle count
 //   needs, even if its header begins with "solid" as some writers make it.
 //
 // In the text formats "#" starts a comment (OBJ, OFF; its text may be in any 8-bit
-// encoding, the rest is UTF-8) and a line is one record (PLY).
+// encoding, the rest is UTF-8) and a line is one record (PLY). Text may begin with a
+// UTF-8 byte-order mark, which is passed over, or be UTF-16 with a byte-order mark (either
+// byte order), which is read as the same text in UTF-8 (a binary PLY cannot be UTF-16).
 // Polygons are split into triangles as fans from their first corner. A file whose
 // vertices are not all coloured is coloured by height.
+// Vertices with a coordinate that is NaN or infinite (or, in text, beyond the float
+// range) are left out together with the triangles and segments that use them, with a
+// warning that says how many; a file with no other vertex is an error.
 // More records than the counts announce (OFF, PLY, binary STL) load what was announced
 // and leave a warning; fewer are an error.
 #pragma once
@@ -35,12 +48,21 @@
 
 namespace tavro::meshfile {
 
+// How a mesh is meant to be drawn: as its triangles, as its line segments, or as a cloud
+// of all its vertices (tavro's DRAW_TRIANGLES, DRAW_LINES and DRAW_POINTS).
+enum class Shape { triangles, lines, points };
+
 struct Mesh {
-    std::vector<float> vertices;           // x, y, z per vertex
+    std::vector<float> vertices;           // x, y, z per vertex, all finite
     std::vector<float> colors;             // r, g, b per vertex, from 0 to 1
     std::vector<std::uint32_t> triangles;  // three vertex numbers (from 0) per triangle;
-                                           // none for a point cloud
-    std::string warning;                   // one line, like an error's, or empty
+                                           // none unless shape is Shape::triangles
+    std::vector<std::uint32_t> lines;      // two vertex numbers per segment; none unless
+                                           // shape is Shape::lines
+    Shape shape = Shape::points;
+    // What was passed over or left out, one line each, like an error's; at most one line
+    // for each kind of thing, however often it occurs in the file.
+    std::vector<std::string> warnings;
 };
 
 // What is wrong with a file, as one line: "FILE:LINE: what is wrong" in text, "FILE: what

@@ -1,14 +1,17 @@
 // tavro-view: shows a mesh file in the library's viewer (installed with the library).
 // Usage: tavro-view FILE | --help | --version
 // A file that cannot be read gets one line on stderr and exit status 2; a file with more
-// than it announces is shown with one warning line on stderr.
+// than it announces, or with parts that are left out or passed over, is shown after one
+// warning line on stderr for each kind of thing.
 #include <OpenGL_lib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <tavro_meshfile.h>
 
@@ -22,7 +25,8 @@ const char kHelp[] =
     "Shows a mesh file in a window.\n"
     "\n"
     "Formats (by the file name's extension):\n"
-    "  .obj  Wavefront OBJ: vertices (with r g b when given) and polygons\n"
+    "  .obj  Wavefront OBJ: vertices (with r g b when given) and polygons; lines (l)\n"
+    "        when there are no polygons; else a point cloud\n"
     "  .off  OFF and its relatives COFF, NOFF, CNOFF, STOFF...: colours 0-255 or 0-1\n"
     "  .ply  PLY, ASCII or binary of either byte order: per-vertex colours, polygons,\n"
     "        or a point cloud when there are no faces\n"
@@ -57,6 +61,16 @@ float point_size_for(std::size_t points) {
     return static_cast<float>(std::clamp(std::round(side), 1.0, 8.0));
 }
 
+// The draw mode for the mesh's shape, with the vertex numbers that the mode reads.
+std::pair<DrawMode, std::vector<std::uint32_t>> elements_of(meshfile::Mesh& mesh) {
+    switch (mesh.shape) {
+    case meshfile::Shape::triangles: return {DRAW_TRIANGLES, std::move(mesh.triangles)};
+    case meshfile::Shape::lines: return {DRAW_LINES, std::move(mesh.lines)};
+    case meshfile::Shape::points: break;
+    }
+    return {DRAW_POINTS, {}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,13 +94,13 @@ int main(int argc, char** argv) {
         std::cerr << "tavro-view: " << e.what() << '\n';
         return 2;
     }
-    if (!mesh.warning.empty()) std::cerr << "tavro-view: warning: " << mesh.warning << '\n';
+    for (const std::string& warning : mesh.warnings) std::cerr << "tavro-view: warning: " << warning << '\n';
     meshfile::fit_in_sphere(mesh, 2);  // whatever its size, the model fills the window
 
-    const DrawMode mode = mesh.triangles.empty() ? DRAW_POINTS : DRAW_TRIANGLES;
     glout.open(kWidth, kHeight);
     glout.setPointSize(point_size_for(mesh.vertices.size() / 3));
-    glout.setVertices(std::move(mesh.vertices), std::move(mesh.colors), std::move(mesh.triangles), mode);
+    auto [mode, indices] = elements_of(mesh);
+    glout.setVertices(std::move(mesh.vertices), std::move(mesh.colors), std::move(indices), mode);
     glout.rotate_abs_OC(25, -30, 0);  // seen from a little above and to the side
     glout.show();
     return 0;

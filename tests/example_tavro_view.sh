@@ -36,6 +36,19 @@ few=$pictures/few.ply
     for p in '1 0 0' '-1 0 0' '0 1 0' '0 -1 0' '0 0 1' '0 0 -1'; do printf '%s 0 255 0\n' "$p"; done
 } >"$few"
 
+# OBJ elements: a closed polyline (red, drawn as line segments), point elements on the
+# corners of a cube (green), and a blue square with a red line beside it, of which only the
+# face is shown.
+lines=$pictures/lines.obj
+printf 'v -1 -1 0 1 0 0\nv 1 -1 0 1 0 0\nv 1 1 0 1 0 0\nv -1 1 0 1 0 0\nl 1 2 3 4 1\n' >"$lines"
+cube_points=$pictures/cube-points.obj
+{
+    for c in '0 0 0' '1 0 0' '0 1 0' '1 1 0' '0 0 1' '1 0 1' '0 1 1' '1 1 1'; do printf 'v %s 0 1 0\n' "$c"; done
+    printf 'p 1 2 3 4\np 5 6 7 8\n'
+} >"$cube_points"
+mixed=$pictures/mixed.obj
+printf 'v 0 0 0 0 0 1\nv 1 0 0 0 0 1\nv 1 1 0 0 0 1\nv 0 1 0 0 0 1\nv 2 2 2 1 0 0\nf 1 2 3 4\nl 1 5\n' >"$mixed"
+
 # A unit square, big-endian floats and int vertex numbers, every corner blue.
 quad=$pictures/quad.ply
 {
@@ -76,3 +89,12 @@ check() {
 check "$points" 1 points
 check "$few" 2 few-points $((6 * 7 * 7))  # each point a square of about 8 x 8 pixels
 check "$quad" 3 quad
+check "$lines" 1 lines 300
+# Line segments, not a filled square: the middle of the window, where the square's middle
+# is, stays black.
+middle=$(convert "$pictures/tavro-view-lines/01-start.png" -format '%[fx:int(255*max(r,max(g,b)))]' -crop 1x1+400+300 info:)
+[ "$middle" -eq 0 ] || fail "lines: the middle of the polyline is filled ($middle)"
+check "$cube_points" 2 cube-points $((8 * 7 * 7))
+check "$mixed" 3 mixed
+grep -q "^tavro-view: warning: $mixed: only the faces are shown, not the 1 line element ('l')\$" \
+    "$pictures/tavro-view-mixed.log" || fail "mixed: no warning about the line left out"

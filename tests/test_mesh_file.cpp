@@ -68,6 +68,7 @@ std::string ply(const std::string& format, const std::string& header, const std:
 
 const std::string kXyz = "property float x\nproperty float y\nproperty float z\n";
 const std::string kRgb = "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+const std::string kFloatRgb = "property float red\nproperty float green\nproperty float blue\n";
 const std::string kFaces = "property list uchar int vertex_indices\n";
 const std::string kPlyTriangleHeader = "element vertex 3\n" + kXyz + "element face 1\n" + kFaces;
 const std::string kPlyTriangleText = "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
@@ -98,6 +99,14 @@ std::string stl_binary(const std::string& header, std::uint32_t announced, std::
 const std::string kStlFacet =
     "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n"
     "      vertex 0 1 0\n    endloop\n  endfacet\n";
+
+// `text` (ASCII) as UTF-16 in the byte order asked for, after its byte-order mark.
+std::string utf16(const std::string& text, bool big_endian) {
+    std::string out;
+    put<std::uint16_t>(out, 0xfeff, big_endian);
+    for (char c : text) put<std::uint16_t>(out, static_cast<unsigned char>(c), big_endian);
+    return out;
+}
 
 // ---- the shipped samples ---------------------------------------------------------------
 
@@ -151,8 +160,15 @@ const GoodCase kGoodCases[] = {
     {"ObjWeightIgnored", "w.obj", "v 1 2 3 0.5\n", {1, 2, 3}, {}},
     {"ObjPlusSigns", "w.obj", "v +1 2e+0 .5\n", {1, 2, 0.5f}, {}},
     {"ObjPassedOverStatements", "s.obj",
-     "mtllib a.mtl\no thing\ng part\ns 1\nusemtl red\n" + kTriangleXyz + "l 1 2\np 3\nf 3 2 1\n",
+     "mtllib a.mtl\no thing\ng part\ns 1\nusemtl red\n" + kTriangleXyz + "vp 0.5\nf 3 2 1\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {2, 1, 0}},
+    {"ObjNamesInLatin1", "s.obj",
+     "mtllib caf\xe9.mtl\no W\xfcrfel\ng t\xeate \xa9 2009\ns off\nusemtl \xe9t\xe9\n" + kTriangleXyz + "f 1 2 3\n",
+     kTriangle, {0, 1, 2}},
+    {"ObjUtf8ByteOrderMark", "m.obj", "\xef\xbb\xbf" + kTriangleXyz + "f 1 2 3\n", kTriangle, {0, 1, 2}},
+    {"ObjUtf16LittleEndian", "u.obj", utf16("# made by hand\r\n" + kTriangleXyz + "f 1 2 3\n", false), kTriangle,
+     {0, 1, 2}},
+    {"ObjUtf16BigEndian", "u.obj", utf16(kTriangleXyz + "f 1 2 3\n", true), kTriangle, {0, 1, 2}},
     {"ObjCrlfAndComments", "c.obj", "# made by hand\r\nv 0 0 0 # origin\r\nv 1 0 0\r\nv 0 1 0\r\n\r\nf 1 2 3\r\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
     {"ObjAllVerticesColoured", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 1 0 0 1 1 1\n", {0, 0, 0, 1, 0, 0}, {},
@@ -170,6 +186,10 @@ const GoodCase kGoodCases[] = {
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {2, 1, 0}},
     {"OffWithoutHeaderWithFaceColour", "f.off", "# counts\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2 255 0 0\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
+    {"OffCountsWithoutEdges", "e.off", "OFF\n3 1\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", kTriangle, {0, 1, 2}},
+    {"OffCountsWithoutEdgesOnHeaderLine", "e.off", "OFF 3 1\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", kTriangle, {0, 1, 2}},
+    {"OffUtf16WithNormals", "n.off", utf16("NOFF\n3 1 0\n0 0 0 0 0 1\n1 0 0 0 0 1\n0 1 0 0 0 1\n3 0 1 2\n", true),
+     kTriangle, {0, 1, 2}},
     {"OffQuadIsTwoTriangles", "q.off", "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n",
      {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 3}},
     {"CoffWholeColoursWithAlpha", "c.off",
@@ -215,6 +235,11 @@ const GoodCase kGoodCases[] = {
              return d;
          }()),
      {1.5f, -2, 3, 0, 0, 0}, {}, {1, 0.5f, 0, 0, 0, 1}},
+    {"PlyUtf8ByteOrderMarkAndLatin1Comment", "m.ply",
+     "\xef\xbb\xbfply\nformat ascii 1.0\ncomment Cr\xe9\xe9 \xe0 la main\nobj_info \xa9\n" + kPlyTriangleHeader +
+         "end_header\n" + kPlyTriangleText,
+     kTriangle, {0, 1, 2}},
+    {"PlyUtf16", "u.ply", utf16(ply("ascii", kPlyTriangleHeader, kPlyTriangleText), false), kTriangle, {0, 1, 2}},
     {"StlAsciiTwoSolids", "a.stl", "solid one\n" + kStlFacet + "endsolid one\nsolid two\n" + kStlFacet + "endsolid\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 3, 4, 5}},
     {"StlAsciiCapitalsAfterABlankLine", "u.stl",
@@ -222,6 +247,9 @@ const GoodCase kGoodCases[] = {
      "  ENDLOOP\n ENDFACET\nENDSOLID PART\n",
      kTriangle, {0, 1, 2}},
     {"StlBinary", "b.stl", stl_binary("made by hand", 1, 1), kTriangle, {0, 1, 2}},
+    {"StlAsciiUtf16", "u.stl", utf16("solid x\n" + kStlFacet + "endsolid x\n", false), kTriangle, {0, 1, 2}},
+    {"StlAsciiUtf8ByteOrderMark", "u.stl", "\xef\xbb\xbfsolid x\n" + kStlFacet + "endsolid x\n", kTriangle, {0, 1, 2}},
+    {"StlBinaryWhoseHeaderBeginsLikeUtf16", "b.stl", stl_binary("\xff\xfe made by hand", 1, 1), kTriangle, {0, 1, 2}},
     {"StlBinaryWhoseHeaderSaysSolid", "s.stl", stl_binary("solid but binary", 2, 2),
      {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 3, 4, 5}},
 };
@@ -236,11 +264,13 @@ TEST_P(MeshFileGood, ReadsWhole) {
     const meshfile::Mesh m = read_text(c.file, c.content);
     EXPECT_EQ(m.vertices, c.vertices);
     EXPECT_EQ(m.triangles, c.triangles);
+    EXPECT_EQ(m.shape, c.triangles.empty() ? meshfile::Shape::points : meshfile::Shape::triangles);
+    EXPECT_EQ(m.lines, Indices{});
     EXPECT_EQ(m.colors.size(), m.vertices.size());
     if (!c.colors.empty()) {
         EXPECT_EQ(m.colors, c.colors);
     }
-    EXPECT_EQ(m.warning, "");
+    EXPECT_EQ(m.warnings, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileGood, ::testing::ValuesIn(kGoodCases), tavro_test::ParamName{});
@@ -274,8 +304,19 @@ const BrokenCase kBrokenCases[] = {
     {"ObjBadNumber", "b.obj", "v 0 0 0\nv 1 x 0\n", ":2: bad number 'x'"},
     {"ObjNumberWithTail", "b.obj", "v 0 0 0\n\nv 1 2.5q 0\n", ":3: bad number '2.5q'"},
     {"ObjTwoSigns", "b.obj", "v 0 +-1 0\n", ":1: bad number '+-1'"},
-    {"ObjNotFinite", "b.obj", "v 0 nan 0\n", ":1: bad number 'nan'"},
-    {"ObjTooLarge", "b.obj", "v 0 1e99 0\n", ":1: bad number '1e99'"},
+    {"ObjNotFinite", "b.obj", "v 0 nan 0\n", ": no vertex has finite coordinates (1 vertex, all NaN or infinite)"},
+    {"ObjTooLarge", "b.obj", "v 0 1e99 0\nv -inf 0 0\n",
+     ": no vertex has finite coordinates (2 vertices, all NaN or infinite)"},
+    {"ObjNotANumberWord", "b.obj", "v 0 nano 0\n", ":1: bad number 'nano'"},
+    {"ObjColourNotFinite", "m.obj", "v 1 2 3 0 nan 1\n", ":1: bad number 'nan'"},
+    {"ObjLineOfOneVertex", "l.obj", kTriangleXyz + "l 1\n", ":4: a line needs at least 2 vertices"},
+    {"ObjLineOutOfRange", "l.obj", kTriangleXyz + "l 1 2 5\n", ":4: vertex number 5 out of range (3 vertices so far)"},
+    {"ObjPointOutOfRange", "p.obj", kTriangleXyz + "p -4\n", ":4: vertex number -4 out of range (3 vertices so far)"},
+    {"ObjPointElementWithoutVertices", "p.obj", kTriangleXyz + "p\n", ":4: a point element needs at least 1 vertex"},
+    {"ObjControlByteInAName", "g.obj", "g part\x01\n" + kTriangleXyz, ":1: not a text file (byte 0x01)"},
+    {"ObjLatin1OutsideANameOrComment", "g.obj", kTriangleXyz + "f 1 2 3\xe9\n", ":4: not a text file (byte 0xe9)"},
+    {"ObjUtf16OddLength", "u.obj", utf16("v 0 0 0\n", false) + "v", ": not UTF-16 text, though it begins with a UTF-16 byte-order mark (byte 18)"},
+    {"ObjUtf16LoneSurrogate", "u.obj", utf16("v 0 0 0\n", true) + std::string("\xd8\x01\0v", 4), ": not UTF-16 text, though it begins with a UTF-16 byte-order mark (byte 18)"},
     {"ObjMissingCoordinate", "m.obj", "v 1 2\n", ":1: a vertex needs x y z, optionally followed by r g b (found 2 numbers)"},
     {"ObjHalfAColour", "m.obj", "v 1 2 3 1\nv 1 2 3 1 0\n", ":2: a vertex needs x y z, optionally followed by r g b (found 5 numbers)"},
     {"ObjColourOutOfRange", "m.obj", "v 1 2 3 0 0.5 1\nv 1 2 3 0 255 0\n", ":2: bad colour value '255' (colours are from 0 to 1)"},
@@ -300,7 +341,11 @@ const BrokenCase kBrokenCases[] = {
     {"OffBadNumber", "b.off", "OFF\n3 1 0\n0 0 0\n1 0,5 0\n0 1 0\n3 0 1 2\n", ":4: bad number '0,5'"},
     {"OffVertexOfTwoNumbers", "b.off", "OFF\n3 1 0\n0 0 0\n1 0\n0 1 0\n3 0 1 2\n", ":4: a vertex needs 3 numbers: x y z"},
     {"OffNoCountsLine", "c.off", "OFF\n", ":1: the file ends before the counts line"},
-    {"OffShortCountsLine", "c.off", "OFF\n3 1\n", ":2: expected the counts line: vertices faces edges"},
+    {"OffShortCountsLine", "c.off", "OFF\n3\n", ":2: expected the counts line: vertices faces [edges]"},
+    {"OffLongCountsLine", "c.off", "OFF\n3 1 3 0\n", ":2: expected the counts line: vertices faces [edges]"},
+    {"OffBadEdgeCount", "c.off", "OFF\n3 1 x\n", ":2: bad whole number 'x'"},
+    {"OffCountsWithoutEdgesCutShort", "c.off", "OFF\n3 1\n0 0 0\n", ":3: the file ends after 1 of 3 vertices"},
+    {"OffNoFiniteVertex", "c.off", "OFF\n2 0\nnan 0 0\n0 inf 0\n", ": no vertex has finite coordinates (2 vertices, all NaN or infinite)"},
     {"OffNegativeCount", "c.off", "OFF\n-3 1 0\n", ":2: bad count -3"},
     {"OffNoVertices", "c.off", "OFF\n0 0 0\n", ":2: no vertices in the file"},
     {"OffFourDimensions", "v.off", "4OFF\n3 1 0\n", ":1: OFF files of other than 3 dimensions are not read (4OFF)"},
@@ -326,8 +371,11 @@ const BrokenCase kBrokenCases[] = {
     {"PlyUnknownType", "h.ply", ply("ascii", "element vertex 1\nproperty quad x\n", ""),
      ":5: unknown property type 'quad'"},
     {"PlyPropertyBeforeElement", "h.ply", ply("ascii", kXyz, ""), ":4: a property before any element"},
-    {"PlyUnknownHeaderLine", "h.ply", ply("ascii", "elephant 1\n", ""), ":4: unknown header line 'elephant'"},
-    {"PlyNoVertexElement", "h.ply", ply("ascii", "element point 1\n" + kXyz, "0 0 0\n"),
+    {"PlyOnlyALineWithoutKeyword", "h.ply", ply("ascii", "elephant 1\n", ""), ":5: no vertex element in the header"},
+    {"PlyMisspeltElementLosesItsProperties", "h.ply", ply("ascii", "elemnt vertex 3\n" + kXyz, ""),
+     ":5: a property before any element"},
+    {"PlyBinaryInUtf16", "u.ply", utf16(ply("binary_little_endian", "element vertex 1\n" + kXyz, ""), false) + "ab",
+     ": a UTF-16 text file cannot hold binary PLY data"},    {"PlyNoVertexElement", "h.ply", ply("ascii", "element point 1\n" + kXyz, "0 0 0\n"),
      ":8: no vertex element in the header"},
     {"PlyNoZ", "h.ply", ply("ascii", "element vertex 1\nproperty float x\nproperty float y\n", "0 0\n"),
      ":7: the vertex element has no x, y and z"},
@@ -338,8 +386,12 @@ const BrokenCase kBrokenCases[] = {
     {"PlyCountTooLarge", "h.ply", ply("ascii", "element vertex 99999999999\n" + kXyz, ""), ":4: bad count 99999999999"},
     {"PlyAsciiCutShort", "c.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0 0\n"),
      ":12: the file ends after 2 of 3 vertices"},
-    {"PlyAsciiBadNumber", "b.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 nan 0\n0 1 0\n3 0 1 2\n"),
-     ":12: bad number 'nan'"},
+    {"PlyAsciiBadNumber", "b.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 1.5.0 0\n0 1 0\n3 0 1 2\n"),
+     ":12: bad number '1.5.0'"},
+    {"PlyAsciiNaNColour", "c.ply", ply("ascii", "element vertex 1\n" + kXyz + kFloatRgb, "0 0 0 0 nan 0\n"),
+     ":12: colour value out of range"},
+    {"PlyNoFiniteVertex", "n.ply", ply("ascii", "element vertex 2\n" + kXyz, "nan 0 0\n0 0 1e300\n"),
+     ": no vertex has finite coordinates (2 vertices, all NaN or infinite)"},
     {"PlyAsciiValueOutsideItsType", "b.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0 0\n0 1 0\n300 0 1 2\n"),
      ":14: value 300 out of range for its type"},
     {"PlyAsciiFewerValues", "b.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0\n0 1 0\n3 0 1 2\n"),
@@ -350,9 +402,7 @@ const BrokenCase kBrokenCases[] = {
      ":14: vertex number 3 out of range (3 vertices)"},
     {"PlyFaceOfTwo", "i.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0 0\n0 1 0\n2 0 1\n"),
      ":14: a face needs at least 3 vertices"},
-    {"PlyColourOutOfRange", "c.ply",
-     ply("ascii", "element vertex 1\n" + kXyz + "property float red\nproperty float green\nproperty float blue\n",
-         "0 0 0 0 2 0\n"),
+    {"PlyColourOutOfRange", "c.ply", ply("ascii", "element vertex 1\n" + kXyz + kFloatRgb, "0 0 0 0 2 0\n"),
      ":12: colour value out of range"},
     {"PlyBinaryCutShort", "c.ply",
      ply("binary_little_endian", kPlyTriangleHeader, ply_triangle_data(false).substr(0, 40)),
@@ -362,9 +412,6 @@ const BrokenCase kBrokenCases[] = {
      ": the file ends after 83 of 4294967295 vertices"},
     {"PlyBinaryIndexOutOfRange", "i.ply", ply("binary_big_endian", kPlyTriangleHeader, ply_triangle_data(true, -1)),
      ": face 1 of 1: vertex number -1 out of range (3 vertices)"},
-    {"PlyBinaryNaN", "n.ply",
-     ply("binary_little_endian", kPlyTriangleHeader, ply_triangle_data(false, 2, std::nanf(""))),
-     ": vertex 1 of 3: a coordinate is not a finite number"},
     {"PlyGarbageInTheHeader", "g.ply", "ply\n" + kElfStart, ":2: not a text file (byte 0x7f)"},
     {"StlEmpty", "e.stl", "", ":1: empty file"},
     {"StlNotAMesh", "n.stl", "hello\n", ": not an STL file (no 'solid' line, and too short for a binary header)"},
@@ -382,8 +429,8 @@ const BrokenCase kBrokenCases[] = {
     {"StlBinaryCutShort", "c.stl", stl_binary("made by hand", 3, 1), ": the file ends after 1 of 3 triangles"},
     {"StlBinaryHugeCountUnderSolid", "h.stl", stl_binary("solid", 1u << 31, 18) + "xy",
      ": the file ends after 18 of 2147483648 triangles"},
-    {"StlBinaryNaN", "n.stl", stl_binary("made by hand", 1, 1, std::nanf("")),
-     ": triangle 1 of 1: a coordinate is not a finite number"},
+    {"StlTextNoFiniteVertex", "n.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex nan 0 0\nvertex inf 0 0\n"
+     "vertex 0 -inf 0\nendloop\nendfacet\nendsolid\n", ": no vertex has finite coordinates (3 vertices, all NaN or infinite)"},
     {"StlBinaryNoTriangles", "n.stl", stl_binary("made by hand", 0, 0), ": no triangles in the file"},
 };
 
@@ -472,7 +519,7 @@ TEST_P(MeshFileMore, ReadsWhatWasAnnouncedWithAWarning) {
     const meshfile::Mesh m = meshfile::read(path);
     EXPECT_EQ(m.vertices.size(), 3 * c.vertices);
     EXPECT_EQ(m.triangles, (Indices{0, 1, 2}));
-    EXPECT_EQ(m.warning, path + c.warning);
+    EXPECT_EQ(m.warnings, std::vector<std::string>{path + c.warning});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileMore, ::testing::ValuesIn(kMoreCases), tavro_test::ParamName{});
@@ -484,6 +531,114 @@ TEST(MeshViewerWarning, ShowsTheFileAfterOneWarningLine) {
     EXPECT_EQ(r.err, "tavro-view: warning: " + path + ": 50 bytes more than the file announces; they are passed over\n");
     EXPECT_EQ(r.exit_status, -1);  // ended by the test, not by itself
 }
+
+// ---- lines, points, and what is left out or passed over -----------------------------------
+
+struct ShapeCase {
+    std::string name;
+    std::string file;
+    std::string content;
+    std::vector<float> vertices;
+    meshfile::Shape shape;
+    Indices elements;                   // the triangles or the line segments of the shape
+    std::vector<std::string> warnings;  // what follows the file name in each
+    std::vector<float> colors = {};     // none: not checked
+};
+
+const auto kTriangles = meshfile::Shape::triangles;
+const auto kLines = meshfile::Shape::lines;
+const auto kPoints = meshfile::Shape::points;
+const std::string kNaNTriangleText = "0 0 0\nnan 0 0\n0 1 0\n3 0 1 2\n";
+const std::string kOnlyNaNLeftOut = ": left out 1 of 3 vertices whose coordinates are NaN or infinite";
+
+const ShapeCase kShapeCases[] = {
+    {"ObjPolyline", "l.obj", kTriangleXyz + "l 1 2 3 1\n", kTriangle, kLines, {0, 1, 1, 2, 2, 0}, {}},
+    {"ObjPolylinesWithTextureNumbers", "l.obj", kTriangleXyz + "l 1/1 2/2\nl -1/3 -3/1\n", kTriangle, kLines,
+     {0, 1, 2, 0}, {}},
+    {"ObjPointElements", "p.obj", kTriangleXyz + "p 1 2\np 3\n", kTriangle, kPoints, {}, {}},
+    {"ObjOnlyVertices", "v.obj", kTriangleXyz, kTriangle, kPoints, {}, {}},
+    {"ObjLinesAndPoints", "m.obj", kTriangleXyz + "l 1 2\np 3\n", kTriangle, kLines, {0, 1},
+     {": only the lines are shown, not the 1 point element ('p')"}},
+    {"ObjFacesLinesAndPoints", "m.obj", kTriangleXyz + "l 1 2\nf 1 2 3\nl 2 3\np 3\np 1\n", kTriangle, kTriangles,
+     {0, 1, 2}, {": only the faces are shown, not the 2 line elements ('l') and 2 point elements ('p')"}},
+    {"ObjFacesAndOneLine", "m.obj", kTriangleXyz + "f 1 2 3\nl 1 2 3\n", kTriangle, kTriangles, {0, 1, 2},
+     {": only the faces are shown, not the 1 line element ('l')"}},
+    {"ObjNaNVertexAndItsFace", "n.obj", "v 0 0 0\nv nan 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 1 3 4\n",
+     {0, 0, 0, 0, 1, 0, 1, 1, 0}, kTriangles, {0, 1, 2},
+     {": left out 1 of 4 vertices whose coordinates are NaN or infinite, and 1 triangle using them"}},
+    {"ObjInfiniteAndHugeVerticesKeepTheirColours", "n.obj",
+     "v 0 0 0 1 0 0\nv -inf 0 0 0 1 0\nv 0 1e99 0 1 1 1\nv 0 1 0 0 0 1\n", {0, 0, 0, 0, 1, 0}, kPoints, {},
+     {": left out 2 of 4 vertices whose coordinates are NaN or infinite"}, {1, 0, 0, 0, 0, 1}},
+    {"ObjNaNVertexColoursByHeightFromTheOthers", "n.obj", "v 0 0 0\nv 0 nan 0\nv 0 2 0\n", {0, 0, 0, 0, 2, 0},
+     kPoints, {}, {kOnlyNaNLeftOut}, {0, 0, 1, 1, 0, 0}},
+    {"ObjPolylineThroughANaNVertex", "n.obj", "v 0 0 0\nv nan 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3 4\n",
+     {0, 0, 0, 1, 0, 0, 1, 1, 0}, kLines, {1, 2},
+     {": left out 1 of 4 vertices whose coordinates are NaN or infinite, and 2 line segments using them"}},
+    {"OffNaNVertexAndMoreLines", "n.off", "OFF\n3 1\n" + kNaNTriangleText + "3 0 1 2\n", {0, 0, 0, 0, 1, 0},
+     kPoints, {},
+     {":7: more lines than the file announces; they are passed over",
+      kOnlyNaNLeftOut + ", and 1 triangle using them"}},
+    {"PlyAsciiNaN", "n.ply", ply("ascii", kPlyTriangleHeader, kNaNTriangleText), {0, 0, 0, 0, 1, 0}, kPoints, {},
+     {kOnlyNaNLeftOut + ", and 1 triangle using them"}},
+    {"PlyAsciiNaNNormalsArePassedOver", "n.ply",
+     ply("ascii", "element vertex 2\n" + kXyz + "property float nx\n", "0 0 0 nan\n1 0 0 -inf\n"),
+     {0, 0, 0, 1, 0, 0}, kPoints, {}, {}},
+    {"PlyBinaryNaN", "n.ply",
+     ply("binary_little_endian", kPlyTriangleHeader, ply_triangle_data(false, 2, std::nanf(""))), {1, 0, 0, 0, 1, 0},
+     kPoints, {}, {kOnlyNaNLeftOut + ", and 1 triangle using them"}},
+    {"PlyHeaderLinesWithoutKeyword", "h.ply",
+     ply("ascii", "Created by hand\n" + kPlyTriangleHeader + "Exported 2024\n", kPlyTriangleText), kTriangle,
+     kTriangles, {0, 1, 2}, {":4: passed over 2 header lines that begin with no PLY keyword (the first with 'Created')"}},
+    {"PlyOneHeaderLineWithoutKeyword", "h.ply", ply("ascii", kPlyTriangleHeader + "elephant 1\n", kPlyTriangleText),
+     kTriangle, kTriangles, {0, 1, 2},
+     {":10: passed over 1 header line that begins with no PLY keyword (the first with 'elephant')"}},
+    {"StlBinaryNaN", "n.stl", stl_binary("made by hand", 1, 1, std::nanf("")), {1, 0, 0, 0, 1, 0}, kPoints, {},
+     {kOnlyNaNLeftOut + ", and 1 triangle using them"}},
+    {"StlAsciiInfinity", "n.stl", "solid x\n" + kStlFacet + "facet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
+     "vertex 1 0 0\nvertex 0 INF 0\nendloop\nendfacet\nendsolid x\n",
+     {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}, kTriangles, {0, 1, 2},
+     {": left out 1 of 6 vertices whose coordinates are NaN or infinite, and 1 triangle using them"}},
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+class MeshFileShape : public ::testing::TestWithParam<ShapeCase> {
+protected:
+    // The file's warnings as the reader gives them: each after the file's name.
+    std::vector<std::string> warnings(const std::string& path) const {
+        std::vector<std::string> lines;
+        for (const std::string& w : GetParam().warnings) lines.push_back(path + w);
+        return lines;
+    }
+};
+
+TEST_P(MeshFileShape, ReaderKeepsOneShapeAndWarnsOnce) {
+    const ShapeCase& c = GetParam();
+    const std::string path = write_file(c.file, c.content).string();
+    const meshfile::Mesh m = meshfile::read(path);
+    EXPECT_EQ(m.vertices, c.vertices);
+    EXPECT_EQ(m.shape, c.shape);
+    EXPECT_EQ(m.triangles, c.shape == kTriangles ? c.elements : Indices{});
+    EXPECT_EQ(m.lines, c.shape == kLines ? c.elements : Indices{});
+    EXPECT_EQ(m.colors.size(), m.vertices.size());
+    if (!c.colors.empty()) {
+        EXPECT_EQ(m.colors, c.colors);
+    }
+    EXPECT_EQ(m.warnings, warnings(path));
+}
+
+// The program shows the file (it is still running when stopped) after one line for each
+// warning, and nothing else on stderr.
+TEST_P(MeshFileShape, ViewerShowsItAfterItsWarnings) {
+    const std::string path = write_file(GetParam().file, GetParam().content).string();
+    const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, path}, {}, 3);
+    std::string expected;
+    for (const std::string& w : warnings(path)) expected += "tavro-view: warning: " + w + "\n";
+    EXPECT_EQ(r.err, expected);
+    EXPECT_EQ(r.exit_status, -1);  // ended by the test, not by itself
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MeshFileShape, ::testing::ValuesIn(kShapeCases), tavro_test::ParamName{});
 
 // ---- the program's own arguments ----------------------------------------------------------
 
