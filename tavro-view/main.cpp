@@ -49,7 +49,10 @@ const char kHelp[] =
     "                     400 points, down to 1 pixel for more than 10,000\n"
     "Close the window to end.\n"
     "\n"
-    "A file that cannot be read gets one line on stderr and exit status 2.\n";
+    "A file that cannot be read gets one line on stderr and exit status 2. Parts that\n"
+    "the picture can do without (vertices that are not finite numbers, OBJ lines beside\n"
+    "faces, PLY header lines without a keyword...) are left out or passed over with one\n"
+    "warning line on stderr for each kind.\n";
 
 constexpr int kWidth = 800, kHeight = 600;
 
