@@ -24,7 +24,8 @@ std::string str(std::string_view s) { return std::string(s); }
 // The plural of `what`: "vertices", "faces", "line segments"... or "NAME records" for
 // the other elements of a file.
 std::string plural(std::string_view what) {
-    static const char* const nouns[] = {"face", "triangle", "line segment", "header line", "line element", "point element"};
+    static const char* const nouns[] = {"face",        "triangle",     "line segment",
+                                        "header line", "line element", "point element"};
     if (what == "vertex") return "vertices";
     if (std::find(std::begin(nouns), std::end(nouns), what) != std::end(nouns)) return str(what) + "s";
     return str(what) + " records";
@@ -113,8 +114,8 @@ public:
             pos_ = end + 1;
             ++line_;
             if (comment_ != 0) line = line.substr(0, line.find(comment_));
-            // Once the comment, which may be in any 8-bit encoding, is cut off.
             split(line, words);
+            // Once the comment, which may be in any 8-bit encoding, is cut off.
             check_text(line, !words.empty() && free_text_(words[0]));
             if (!words.empty()) return true;
         }
@@ -134,7 +135,8 @@ private:
     // control characters other than tab and carriage return.
     void check_text(std::string_view line, bool any_8bit) const {
         for (std::size_t i = 0; i < line.size();) {
-            const std::size_t n = any_8bit && static_cast<unsigned char>(line[i]) >= 0x80 ? 1 : text_char_length(line, i);
+            const bool eight_bit = any_8bit && static_cast<unsigned char>(line[i]) >= 0x80;
+            const std::size_t n = eight_bit ? 1 : text_char_length(line, i);
             if (n == 0) {
                 char code[8];
                 std::snprintf(code, sizeof code, "0x%02x", static_cast<unsigned char>(line[i]));
@@ -248,8 +250,8 @@ double parse_number(const TextLines& r, std::string_view word) {
 
 float parse_float(const TextLines& r, std::string_view word) { return static_cast<float>(parse_number(r, word)); }
 
-// `v` as a float, or infinity for a NaN or a value past the float range. Such a coordinate leaves
-// its vertex out of the mesh (see leave_out_non_finite).
+// `v` as a float, or infinity for a NaN or a value past the float range. Such a coordinate
+// leaves its vertex out of the mesh (see leave_out_non_finite).
 float as_coordinate(double v) {
     constexpr double kMax = std::numeric_limits<float>::max();
     return std::abs(v) <= kMax ? static_cast<float>(v) : std::numeric_limits<float>::infinity();
@@ -321,7 +323,8 @@ constexpr std::uint32_t kLeftOut = std::numeric_limits<std::uint32_t>::max();
 
 // Keeps the groups of `size` vertex numbers whose vertices all stay, renumbered by
 // `new_number`; returns how many groups are left out.
-std::size_t renumber(std::vector<std::uint32_t>& indices, std::size_t size, const std::vector<std::uint32_t>& new_number) {
+std::size_t renumber(std::vector<std::uint32_t>& indices, std::size_t size,
+                     const std::vector<std::uint32_t>& new_number) {
     std::size_t kept = 0;
     for (std::size_t g = 0; g + size <= indices.size(); g += size) {
         bool whole = true;
@@ -1076,7 +1079,8 @@ Mesh read_stl_binary(std::string_view start, std::uint64_t size, const std::stri
         const std::string_view block = next_block(std::min<std::size_t>(kBlock, count - t));
         for (std::size_t at = 0; at < block.size(); at += kStlTriangle, ++t) {
             float xyz[9];
-            for (std::size_t k = 0; k < 9; ++k) xyz[k] = decode<float>(block.data() + at + 12 + 4 * k, ByteOrder::little);
+            for (std::size_t k = 0; k < 9; ++k)
+                xyz[k] = decode<float>(block.data() + at + 12 + 4 * k, ByteOrder::little);
             for (std::size_t k = 0; k < 9; k += 3) non_finite += !is_finite_vertex(xyz + k);
             for (float f : xyz) m.vertices.push_back(f);
             for (std::uint32_t k = 0; k < 3; ++k) m.triangles.push_back(static_cast<std::uint32_t>(3 * t + k));

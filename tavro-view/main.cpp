@@ -60,7 +60,8 @@ constexpr int kWidth = 800, kHeight = 600;
 // shared out over a row of sqrt(points) points, from 1 to 8. A handful of points shows
 // clearly, and the points of a dense scan do not run into one another.
 float point_size_for(std::size_t points) {
-    const double side = std::min(kWidth, kHeight) / (4 * std::sqrt(static_cast<double>(std::max<std::size_t>(points, 1))));
+    const double row = std::sqrt(static_cast<double>(std::max<std::size_t>(points, 1)));
+    const double side = std::min(kWidth, kHeight) / (4 * row);
     return static_cast<float>(std::clamp(std::round(side), 1.0, 8.0));
 }
 

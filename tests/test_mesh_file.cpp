@@ -315,8 +315,10 @@ const BrokenCase kBrokenCases[] = {
     {"ObjPointElementWithoutVertices", "p.obj", kTriangleXyz + "p\n", ":4: a point element needs at least 1 vertex"},
     {"ObjControlByteInAName", "g.obj", "g part\x01\n" + kTriangleXyz, ":1: not a text file (byte 0x01)"},
     {"ObjLatin1OutsideANameOrComment", "g.obj", kTriangleXyz + "f 1 2 3\xe9\n", ":4: not a text file (byte 0xe9)"},
-    {"ObjUtf16OddLength", "u.obj", utf16("v 0 0 0\n", false) + "v", ": not UTF-16 text, though it begins with a UTF-16 byte-order mark (byte 18)"},
-    {"ObjUtf16LoneSurrogate", "u.obj", utf16("v 0 0 0\n", true) + std::string("\xd8\x01\0v", 4), ": not UTF-16 text, though it begins with a UTF-16 byte-order mark (byte 18)"},
+    {"ObjUtf16OddLength", "u.obj", utf16("v 0 0 0\n", false) + "v",
+     ": not UTF-16 text, though it begins with a UTF-16 byte-order mark (byte 18)"},
+    {"ObjUtf16LoneSurrogate", "u.obj", utf16("v 0 0 0\n", true) + std::string("\xd8\x01\0v", 4),
+     ": not UTF-16 text, though it begins with a UTF-16 byte-order mark (byte 18)"},
     {"ObjMissingCoordinate", "m.obj", "v 1 2\n", ":1: a vertex needs x y z, optionally followed by r g b (found 2 numbers)"},
     {"ObjHalfAColour", "m.obj", "v 1 2 3 1\nv 1 2 3 1 0\n", ":2: a vertex needs x y z, optionally followed by r g b (found 5 numbers)"},
     {"ObjColourOutOfRange", "m.obj", "v 1 2 3 0 0.5 1\nv 1 2 3 0 255 0\n", ":2: bad colour value '255' (colours are from 0 to 1)"},
@@ -652,7 +654,8 @@ TEST(MeshViewerUsage, HelpNamesFormatsKeysAndMouse) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, "--help"});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p ", "  + / - "})
+    for (const char* word :
+         {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p ", "  + / - "})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
