@@ -2,7 +2,7 @@
 // picks the format (OBJ, OFF, PLY, STL), the rest is the file. A file is either refused
 // with one line that names it, or read into a mesh that setVertices can take as it is:
 // every vertex a finite position and a colour from 0 to 1, every index a vertex, whole
-// triangles. Besides the sanitizers' checks, libFuzzer's -malloc_limit_mb catches an
+// triangles, the draw mode that suits them, one value per vertex in each property. Besides the sanitizers' checks, libFuzzer's -malloc_limit_mb catches an
 // allocation that the input's size does not justify.
 #include <cmath>
 #include <cstddef>
@@ -33,6 +33,9 @@ void check_mesh(const meshfile::Mesh& m) {
     if (m.triangles.size() % 3 != 0) broken("a part of a triangle");
     for (std::uint32_t i : m.triangles)
         if (i >= m.vertices.size() / 3) broken("an index past the vertices");
+    if (m.mode != (m.triangles.empty() ? tavro::DRAW_POINTS : tavro::DRAW_TRIANGLES)) broken("a draw mode that does not suit");
+    for (const meshfile::Property& p : m.properties)
+        if (p.values.size() != m.vertices.size() / 3) broken("a property not one value per vertex");
     if (m.warning.find('\n') != std::string::npos) broken("a warning of more than one line");
 }
 

@@ -1,5 +1,7 @@
 #include "tavro_meshfile.h"
 
+#include <tavro_colormap.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -203,29 +205,12 @@ void add_fan(const Corners& corners, Mesh& m) {
         m.triangles.insert(m.triangles.end(), {corners[0], corners[i], corners[i + 1]});
 }
 
-// Blue at the lowest vertex, green half way up, red at the highest.
-std::vector<float> colour_by_height(const std::vector<float>& vertices) {
-    float low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
-    for (std::size_t i = 1; i < vertices.size(); i += 3) {
-        low = std::min(low, vertices[i]);
-        high = std::max(high, vertices[i]);
-    }
-    std::vector<float> colors;
-    colors.reserve(vertices.size());
-    // In double: the difference of two floats may be past the float range.
-    const double span = static_cast<double>(high) - low;
-    for (std::size_t i = 1; i < vertices.size(); i += 3) {
-        const float t = high > low ? static_cast<float>(2 * (vertices[i] - static_cast<double>(low)) / span - 1) : 0;
-        colors.push_back(std::max(t, 0.f));
-        colors.push_back(1 - std::abs(t));
-        colors.push_back(std::max(-t, 0.f));
-    }
-    return colors;
-}
-
-// The file's own colours when every vertex has one, else colours by height.
+// The file's own colours when every vertex has one, else colours by height (y) through
+// kHeightMap over the vertices' own range; the draw mode that suits the mesh.
 Mesh finish(Mesh m) {
-    if (m.colors.size() != m.vertices.size()) m.colors = colour_by_height(m.vertices);
+    if (m.colors.size() != m.vertices.size())
+        m.colors = colormap::colours(colormap::coordinate(m.vertices, 1), colormap::Map(kHeightMap));
+    m.mode = m.triangles.empty() ? DRAW_POINTS : DRAW_TRIANGLES;
     return m;
 }
 
@@ -644,20 +629,53 @@ private:
 };
 
 // What a property of the vertex or face element means here.
-enum Role : int { kX, kY, kZ, kRed, kGreen, kBlue, kCorners, kNone };
+// kScalar: any other single value of a vertex, kept as a Mesh::Property.
+enum Role : int { kX, kY, kZ, kRed, kGreen, kBlue, kCorners, kScalar, kNone };
+
+// The names that writers give a vertex's position and colour.
+bool names_role(std::string_view name, Role role) {
+    static const std::vector<std::string_view> names[] = {
+        {"x"}, {"y"}, {"z"}, {"red", "r", "diffuse_red"}, {"green", "g", "diffuse_green"}, {"blue", "b", "diffuse_blue"}};
+    return std::find(names[role].begin(), names[role].end(), name) != names[role].end();
+}
+
+Role vertex_role(const PlyProperty& p) {
+    if (p.list) return kNone;
+    for (int k = kX; k <= kBlue; ++k)
+        if (names_role(p.name, static_cast<Role>(k))) return static_cast<Role>(k);
+    return kScalar;
+}
 
 std::vector<Role> ply_roles(const PlyElement& e) {
-    static const char* const names[] = {"x", "y", "z", "red", "green", "blue"};
     std::vector<Role> roles;
     for (const PlyProperty& p : e.properties) {
         Role role = kNone;
-        if (e.name == "vertex" && !p.list)
-            for (int k = kX; k <= kBlue; ++k)
-                if (p.name == names[k]) role = static_cast<Role>(k);
+        if (e.name == "vertex") role = vertex_role(p);
         if (e.name == "face" && p.list && (p.name == "vertex_indices" || p.name == "vertex_index")) role = kCorners;
         roles.push_back(role);
     }
     return roles;
+}
+
+// A value of any PLY type as a float: beyond the float range, an infinity.
+float to_float(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return v > kMax ? std::numeric_limits<float>::infinity() : v < -kMax ? -std::numeric_limits<float>::infinity()
+                                                                         : static_cast<float>(v);
+}
+
+// One Mesh::Property for each kScalar property of the element, in the file's order;
+// returns, for each property, its place in m.properties (or none).
+std::vector<std::size_t> add_scalar_properties(const PlyElement& e, const std::vector<Role>& roles, std::size_t room,
+                                               Mesh& m) {
+    std::vector<std::size_t> slots(roles.size(), 0);
+    for (std::size_t k = 0; k < roles.size(); ++k) {
+        if (roles[k] != kScalar) continue;
+        slots[k] = m.properties.size();
+        m.properties.push_back({e.properties[k].name, {}});
+        m.properties.back().values.reserve(room);
+    }
+    return slots;
 }
 
 bool has_roles(const std::vector<Role>& roles, Role first, Role last) {
@@ -669,8 +687,9 @@ bool has_roles(const std::vector<Role>& roles, Role first, Role last) {
 // Reads every record of one element; keeps positions and colours of vertices and the
 // corners of faces, passes over everything else.
 template <class Values>
-void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertices, Mesh& m) {
+void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertices, std::size_t room, Mesh& m) {
     const std::vector<Role> roles = ply_roles(e);
+    const std::vector<std::size_t> slots = add_scalar_properties(e, roles, room, m);
     const bool coloured = e.name == "vertex" && has_roles(roles, kRed, kBlue);
     double scale[3] = {1, 1, 1};
     Corners corners;
@@ -683,6 +702,7 @@ void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertic
             if (!p.list) {
                 const double v = in.value(p.type);
                 if (roles[k] < kCorners) kept[roles[k]] = v;
+                if (roles[k] == kScalar) m.properties[slots[k]].values.push_back(to_float(v));
                 if (roles[k] >= kRed && roles[k] <= kBlue) scale[roles[k] - kRed] = colour_scale(p.type);
                 continue;
             }
@@ -724,18 +744,21 @@ template <class Values>
 Mesh read_ply_data(Values& in, const PlyHeader& h, std::size_t data_bytes) {
     Mesh m;
     std::uint64_t vertices = 0;
+    const auto room = [&](const PlyElement& e) {
+        return affordable(e.count, data_bytes, least_record_bytes(e, h.encoding != Encoding::ascii));
+    };
     for (const PlyElement& e : h.elements) {
         if (e.name == "vertex") vertices = e.count;
-        const std::size_t room = affordable(e.count, data_bytes, least_record_bytes(e, h.encoding != Encoding::ascii));
-        if (e.name == "vertex") m.vertices.reserve(3 * room), m.colors.reserve(3 * room);
-        if (e.name == "face") m.triangles.reserve(3 * room);
+        if (e.name == "vertex") m.vertices.reserve(3 * room(e)), m.colors.reserve(3 * room(e));
+        if (e.name == "face") m.triangles.reserve(3 * room(e));
     }
-    for (const PlyElement& e : h.elements) read_ply_element_data(in, e, vertices, m);
+    for (const PlyElement& e : h.elements) read_ply_element_data(in, e, vertices, room(e), m);
     m.warning = in.trailing_warning();
     return m;
 }
 
-// The header describes vertices with x, y and z, and faces with whole vertex numbers.
+// The header describes one vertex element with x, y and z, and faces with whole vertex
+// numbers.
 void check_ply_header(const TextLines& r, const PlyHeader& h) {
     bool has_vertices = false;
     for (const PlyElement& e : h.elements) {
@@ -744,6 +767,7 @@ void check_ply_header(const TextLines& r, const PlyHeader& h) {
             if (roles[k] == kCorners && !is_whole(e.properties[k].type))
                 r.fail("the face element's vertex numbers must be of a whole-number type");
         if (e.name != "vertex") continue;
+        if (has_vertices) r.fail("more than one vertex element in the header");
         if (!has_roles(roles, kX, kZ)) r.fail("the vertex element has no x, y and z");
         if (e.count == 0) r.fail("no vertices in the file");
         has_vertices = true;
@@ -951,6 +975,12 @@ Mesh read(const std::string& path) {
     if (!in.read(bytes.get(), static_cast<std::streamsize>(size)) || in.peek() != std::char_traits<char>::eof())
         throw_changed(path);
     return parse(format, std::string_view(bytes.get(), size), path);
+}
+
+const std::vector<float>* property(const Mesh& mesh, std::string_view name) {
+    for (const Property& p : mesh.properties)
+        if (p.name == name) return &p.values;
+    return nullptr;
 }
 
 void fit_in_sphere(Mesh& mesh, float radius) {

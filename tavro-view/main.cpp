@@ -68,9 +68,8 @@ int main(int argc, char** argv) {
     if (!mesh.warning.empty()) std::cerr << "tavro-view: warning: " << mesh.warning << '\n';
     meshfile::fit_in_sphere(mesh, 2);  // whatever its size, the model fills the window
 
-    const DrawMode mode = mesh.triangles.empty() ? DRAW_POINTS : DRAW_TRIANGLES;
     glout.open(800, 600);
-    glout.setVertices(std::move(mesh.vertices), std::move(mesh.colors), std::move(mesh.triangles), mode);
+    glout.setVertices(std::move(mesh.vertices), std::move(mesh.colors), std::move(mesh.triangles), mesh.mode);
     glout.rotate_abs_OC(25, -30, 0);  // seen from a little above and to the side
     glout.show();
     return 0;

@@ -1,6 +1,6 @@
-# The mesh-file component and the programs: the file readers on good and broken files (the
-# reader itself and the real program), the event-loop example and tavro-view run in a
-# window.
+# The mesh-file and colour-map components and the programs: the file readers on good and
+# broken files (the reader itself and the real program), the colour maps, the event-loop
+# example and tavro-view run in a window.
 tavro_add_test(test_mesh_file test_mesh_file.cpp)
 target_link_libraries(test_mesh_file PRIVATE tavro::meshfile)
 target_compile_definitions(test_mesh_file PRIVATE
@@ -8,6 +8,10 @@ target_compile_definitions(test_mesh_file PRIVATE
   TAVRO_EXAMPLE_DATA="${PROJECT_SOURCE_DIR}/examples/data"
   TAVRO_VERSION_TEXT="${PROJECT_VERSION}")
 add_dependencies(test_mesh_file tavro-view)
+
+# The colour maps against their published tables, with nothing of a window.
+tavro_add_test(test_colormap test_colormap.cpp)
+target_link_libraries(test_colormap PRIVATE tavro::colormap)
 
 # Its waits for the window, the turning and the close add up to about a minute at most.
 add_test(NAME example_event_loop

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "child_process.h"
@@ -99,6 +100,20 @@ const std::string kStlFacet =
     "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n"
     "      vertex 0 1 0\n    endloop\n  endfacet\n";
 
+// A file without colours is coloured by height through turbo (Mikhailov 2019, 256
+// published points): its first point at the lowest vertex, its last at the highest, and
+// half way up the mean of its points 127 and 128.
+const std::vector<float> kTurboLow = {0.18995f, 0.07176f, 0.23217f};
+const std::vector<float> kTurboHigh = {0.4796f, 0.01583f, 0.01055f};
+float mean(float a, float b) { return static_cast<float>((static_cast<double>(a) + b) / 2); }
+const std::vector<float> kTurboMiddle = {mean(0.63323f, 0.64362f), mean(0.99195f, 0.98999f), mean(0.23937f, 0.23356f)};
+
+std::vector<float> repeated(std::initializer_list<std::vector<float>> colours) {
+    std::vector<float> all;
+    for (const std::vector<float>& c : colours) all.insert(all.end(), c.begin(), c.end());
+    return all;
+}
+
 // ---- the shipped samples ---------------------------------------------------------------
 
 TEST(MeshFileSamples, TorusObjHasItsOwnColours) {
@@ -122,8 +137,8 @@ TEST(MeshFileSamples, HouseOffIsColouredByHeight) {
     ASSERT_EQ(m.colors.size(), m.vertices.size());
     const std::vector<float> floor_corner(m.colors.begin(), m.colors.begin() + 3);
     const std::vector<float> ridge_end(m.colors.begin() + 24, m.colors.begin() + 27);
-    EXPECT_EQ(floor_corner, (std::vector<float>{0, 0, 1}));  // lowest: blue
-    EXPECT_EQ(ridge_end, (std::vector<float>{1, 0, 0}));     // highest: red
+    EXPECT_EQ(floor_corner, kTurboLow);
+    EXPECT_EQ(ridge_end, kTurboHigh);
 }
 
 // ---- small good files -------------------------------------------------------------------
@@ -158,10 +173,11 @@ const GoodCase kGoodCases[] = {
     {"ObjAllVerticesColoured", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 1 0 0 1 1 1\n", {0, 0, 0, 1, 0, 0}, {},
      {0.1f, 0.2f, 0.3f, 1, 1, 1}},
     {"ObjOneUncolouredVertexColoursAllByHeight", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 0 1 0\nv 0 2 0 1 1 1\n",
-     {0, 0, 0, 0, 1, 0, 0, 2, 0}, {}, {0, 0, 1, 0, 1, 0, 1, 0, 0}},  // blue, green, red
-    {"ObjFlatIsAllGreen", "f.obj", "v 0 5 0\nv 1 5 0\n", {0, 5, 0, 1, 5, 0}, {}, {0, 1, 0, 0, 1, 0}},
+     {0, 0, 0, 0, 1, 0, 0, 2, 0}, {}, repeated({kTurboLow, kTurboMiddle, kTurboHigh})},
+    {"ObjFlatIsAllTheMiddleColour", "f.obj", "v 0 5 0\nv 1 5 0\n", {0, 5, 0, 1, 5, 0}, {},
+     repeated({kTurboMiddle, kTurboMiddle})},
     {"ObjHeightOverTheWholeFloatRange", "f.obj", "v 0 -3e38 0\nv 0 0 0\nv 0 3e38 0\n", {0, -3e38f, 0, 0, 0, 0, 0, 3e38f, 0},
-     {}, {0, 0, 1, 0, 1, 0, 1, 0, 0}},
+     {}, repeated({kTurboLow, kTurboMiddle, kTurboHigh})},
     {"ObjLatin1Comment", "l.obj", "# W\xfcrfel \xa9 2007\n" + kTriangleXyz + "f 1 2 3 # \xe9\n", kTriangle, {0, 1, 2}},
     {"ObjUpperCaseName", "T.OBJ", kTriangleXyz + "f 1 2 3\n", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
     {"OffWithHeaderLine", "h.off", "OFF\n3 1 3\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
@@ -184,6 +200,15 @@ const GoodCase kGoodCases[] = {
      kRedGreenBlue},
     {"StoffTextureIsPassedOver", "t.off", "STOFF\n3 1 0\n0 0 0 0 0\n1 0 0 1 0\n0 1 0 0 1\n3 0 1 2\n", kTriangle,
      {0, 1, 2}},
+    {"PlyColourNamedRGB", "c.ply",
+     ply("ascii", "element vertex 3\n" + kXyz + "property uchar r\nproperty uchar g\nproperty uchar b\n", 
+         "0 0 0 255 0 0\n1 0 0 0 255 0\n0 1 0 0 0 255\n"),
+     kTriangle, {}, kRedGreenBlue},
+    {"PlyColourNamedDiffuse", "c.ply",
+     ply("ascii", "element vertex 3\n" + kXyz +
+                      "property float diffuse_red\nproperty float diffuse_green\nproperty float diffuse_blue\n",
+         "0 0 0 1 0 0\n1 0 0 0 1 0\n0 1 0 0 0 1\n"),
+     kTriangle, {}, kRedGreenBlue},
     {"PlyAsciiColoured", "c.ply",
      ply("ascii", "element vertex 3\n" + kXyz + kRgb + "element face 1\n" + kFaces,
          "0 0 0 255 0 0\n1 0 0 0 255 0\n0 1 0 0 0 255\n3 0 1 2\n"),
@@ -240,10 +265,51 @@ TEST_P(MeshFileGood, ReadsWhole) {
     if (!c.colors.empty()) {
         EXPECT_EQ(m.colors, c.colors);
     }
+    EXPECT_EQ(m.mode, c.triangles.empty() ? tavro::DRAW_POINTS : tavro::DRAW_TRIANGLES);
     EXPECT_EQ(m.warning, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileGood, ::testing::ValuesIn(kGoodCases), tavro_test::ParamName{});
+
+// ---- a PLY file's other vertex values ----------------------------------------------------
+
+TEST(MeshFileProperties, AsciiPlyScalarsComeByNameInTheFilesOrder) {
+    const meshfile::Mesh m = read_text(
+        "q.ply", ply("ascii",
+                     "element vertex 2\nproperty float quality\n" + kXyz + kRgb +
+                         "property uchar intensity\nproperty list uchar int flags\nproperty double confidence\n",
+                     "0.5 0 0 0 1 2 3 200 2 7 8 1e30\n-2 1 0 0 4 5 6 0 0 -7\n"));
+    ASSERT_EQ(m.properties.size(), 3u);
+    EXPECT_EQ(m.properties[0].name, "quality");
+    EXPECT_EQ(m.properties[0].values, (std::vector<float>{0.5f, -2}));
+    EXPECT_EQ(m.properties[1].name, "intensity");
+    EXPECT_EQ(m.properties[1].values, (std::vector<float>{200, 0}));
+    EXPECT_EQ(m.properties[2].name, "confidence");
+    EXPECT_EQ(m.properties[2].values, (std::vector<float>{1e30f, -7}));
+    EXPECT_EQ(meshfile::property(m, "intensity"), &m.properties[1].values);
+    EXPECT_EQ(meshfile::property(m, "red"), nullptr);  // a colour, not a property
+    EXPECT_EQ(m.colors.size(), 6u);
+}
+
+TEST(MeshFileProperties, BinaryPlyScalarsOfEveryByteOrder) {
+    for (const bool big : {false, true}) {
+        std::string data;
+        for (const float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) put(data, v, big);
+        std::string quality, large;
+        for (const std::int16_t q : {-300, 0, 300}) put(quality, q, big);
+        for (const double v : {-1e300, 0.25, 1e300}) put(large, v, big);
+        std::string bytes;
+        for (int k = 0; k < 3; ++k) bytes += data.substr(12 * k, 12) + quality.substr(2 * k, 2) + large.substr(8 * k, 8);
+        const meshfile::Mesh m = read_text(
+            "b.ply", ply(big ? "binary_big_endian" : "binary_little_endian",
+                         "element vertex 3\n" + kXyz + "property short quality\nproperty double large\n", bytes));
+        ASSERT_EQ(m.properties.size(), 2u) << big;
+        EXPECT_EQ(m.properties[0].values, (std::vector<float>{-300, 0, 300})) << big;
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        EXPECT_EQ(m.properties[1].values, (std::vector<float>{-kInf, 0.25f, kInf})) << big;
+        EXPECT_EQ(m.mode, tavro::DRAW_POINTS);
+    }
+}
 
 TEST(MeshFileFit, CentresAndScalesToTheRadius) {
     meshfile::Mesh m;
@@ -329,6 +395,8 @@ const BrokenCase kBrokenCases[] = {
     {"PlyUnknownHeaderLine", "h.ply", ply("ascii", "elephant 1\n", ""), ":4: unknown header line 'elephant'"},
     {"PlyNoVertexElement", "h.ply", ply("ascii", "element point 1\n" + kXyz, "0 0 0\n"),
      ":8: no vertex element in the header"},
+    {"PlyTwoVertexElements", "h.ply", ply("ascii", "element vertex 1\n" + kXyz + "element vertex 1\n" + kXyz, "0 0 0\n0 0 0\n"),
+     ":12: more than one vertex element in the header"},
     {"PlyNoZ", "h.ply", ply("ascii", "element vertex 1\nproperty float x\nproperty float y\n", "0 0\n"),
      ":7: the vertex element has no x, y and z"},
     {"PlyDecimalVertexNumbers", "h.ply",
