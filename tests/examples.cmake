@@ -19,8 +19,10 @@ add_test(NAME example_event_loop
     $<TARGET_FILE:event_loop> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames)
 set_tests_properties(example_event_loop PROPERTIES TIMEOUT 120)
 
-# Two small files in a real window: their own colours and nothing else.
+# The programs that read files, in a real window: small files in their own colours and
+# nothing else, or in the colours of a property through a colour map; the example
+# mesh_file on the shipped wave.ply.
 add_test(NAME example_tavro_view
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/example_tavro_view.sh
-    $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames)
+    $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames $<TARGET_FILE:mesh_file>)
 set_tests_properties(example_tavro_view PROPERTIES TIMEOUT 120)

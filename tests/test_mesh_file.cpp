@@ -558,14 +558,59 @@ TEST(MeshViewerWarning, ShowsTheFileAfterOneWarningLine) {
 TEST(MeshViewerUsage, NoFileNameGivesUsageAndStatus2) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER});
     EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.err, "usage: tavro-view FILE | --help | --version\n");
+    EXPECT_EQ(r.err, "usage: tavro-view [OPTIONS] FILE | --help | --version\n");
 }
+
+// ---- colouring options that cannot be used ---------------------------------------------
+
+struct OptionCase {
+    std::string name;
+    std::vector<std::string> arguments;  // FILE: a PLY file with the property quality
+    std::string message;                 // after "tavro-view: "; FILE stands for its path
+};
+
+const OptionCase kOptionCases[] = {
+    {"UnknownProperty", {"--colour-by", "curvature", "FILE"},
+     "FILE: no vertex property 'curvature' to colour by (the file has x, y, z, quality)"},
+    {"UnknownMap", {"--map", "jet", "FILE"},
+     "unknown colour map 'jet' (known: viridis, turbo, coolwarm, cividis, inferno, magma, plasma)"},
+    {"UnknownMapWithColourBy", {"--colour-by=quality", "--map=Viridis", "FILE"},
+     "unknown colour map 'Viridis' (known: viridis, turbo, coolwarm, cividis, inferno, magma, plasma)"},
+    {"EmptyRange", {"--range", "2:2", "FILE"}, "empty range 2 to 2"},
+    {"ReversedRange", {"--colour-by", "quality", "--range", "1:-1", "FILE"}, "reversed range 1 to -1: the low end comes first"},
+    {"RangeNotNumbers", {"--range", "0..1", "FILE"}, "--range takes LOW:HIGH, two numbers (found '0..1')"},
+    {"RangeOneNumber", {"--range", "5", "FILE"}, "--range takes LOW:HIGH, two numbers (found '5')"},
+    {"OptionWithoutValue", {"FILE", "--colour-by"}, "--colour-by needs a value"},
+    {"UnknownOption", {"--colour", "quality", "FILE"}, "unknown option '--colour'"},
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+class MeshViewerOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(MeshViewerOptions, PrintOneLineAndExitWithStatus2) {
+    const OptionCase& c = GetParam();
+    const std::string path =
+        write_file("q.ply", ply("ascii", "element vertex 1\n" + kXyz + "property float quality\n", "0 0 0 1\n")).string();
+    std::vector<std::string> args = {TAVRO_MESH_VIEWER};
+    for (const std::string& a : c.arguments) args.push_back(a == "FILE" ? path : a);
+    std::string message = c.message;
+    if (message.rfind("FILE", 0) == 0) message.replace(0, 4, path);
+    const tavro_test::ChildResult r = tavro_test::run_child(args);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.err, "tavro-view: " + message + "\n");
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Colouring, MeshViewerOptions, ::testing::ValuesIn(kOptionCases), tavro_test::ParamName{});
 
 TEST(MeshViewerUsage, HelpNamesFormatsKeysAndMouse) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, "--help"});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p "})
+    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p ",
+                             "--colour-by", "--map", "--range", "  viridis ", "  turbo ", "  coolwarm ", "default turbo"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
