@@ -2,8 +2,9 @@
 // picks the format (OBJ, OFF, PLY, STL), the rest is the file. A file is either refused
 // with one line that names it, or read into a mesh that setVertices can take as it is:
 // every vertex a finite position and a colour from 0 to 1, every index a vertex, whole
-// triangles and segments, only the index array of its shape, one-line warnings that name
-// the file. Besides the sanitizers' checks, libFuzzer's -malloc_limit_mb catches an
+// triangles and segments, the draw mode that suits them and only the index array it
+// reads, one value per vertex in each property, one-line warnings that name the file.
+// Besides the sanitizers' checks, libFuzzer's -malloc_limit_mb catches an
 // allocation that the input's size does not justify.
 #include <cmath>
 #include <cstddef>
@@ -44,8 +45,12 @@ void check_mesh(const meshfile::Mesh& m) {
     for (const std::vector<std::uint32_t>* indices : {&m.triangles, &m.lines})
         for (std::uint32_t i : *indices)
             if (i >= m.vertices.size() / 3) broken("an index past the vertices");
-    const bool triangles = m.shape == meshfile::Shape::triangles, lines = m.shape == meshfile::Shape::lines;
-    if (triangles == m.triangles.empty() || lines == m.lines.empty()) broken("indices that do not suit the shape");
+    const tavro::DrawMode suits =
+        !m.triangles.empty() ? tavro::DRAW_TRIANGLES : !m.lines.empty() ? tavro::DRAW_LINES : tavro::DRAW_POINTS;
+    if (m.mode != suits) broken("a draw mode that does not suit");
+    if (m.mode != tavro::DRAW_LINES && !m.lines.empty()) broken("line segments beside triangles");
+    for (const meshfile::Property& p : m.properties)
+        if (p.values.size() != m.vertices.size() / 3) broken("a property not one value per vertex");
     for (const std::string& warning : m.warnings) check_line(warning, "a warning");
 }
 

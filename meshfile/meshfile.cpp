@@ -1,5 +1,7 @@
 #include "tavro_meshfile.h"
 
+#include <tavro_colormap.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -250,15 +252,16 @@ double parse_number(const TextLines& r, std::string_view word) {
 
 float parse_float(const TextLines& r, std::string_view word) { return static_cast<float>(parse_number(r, word)); }
 
-// `v` as a float, or infinity for a NaN or a value past the float range. Such a coordinate
-// leaves its vertex out of the mesh (see leave_out_non_finite).
-float as_coordinate(double v) {
+// A value read as a double, as a float: beyond the float range, an infinity; NaN stays
+// NaN. A coordinate that is not finite leaves its vertex out (see leave_out_non_finite).
+float to_float(double v) {
     constexpr double kMax = std::numeric_limits<float>::max();
-    return std::abs(v) <= kMax ? static_cast<float>(v) : std::numeric_limits<float>::infinity();
+    return v > kMax ? std::numeric_limits<float>::infinity() : v < -kMax ? -std::numeric_limits<float>::infinity()
+                                                                         : static_cast<float>(v);
 }
 
 // A coordinate in text: any number; one that is not finite as a float leaves its vertex out.
-float parse_coordinate(const TextLines& r, std::string_view word) { return as_coordinate(parse_any_number(r, word)); }
+float parse_coordinate(const TextLines& r, std::string_view word) { return to_float(parse_any_number(r, word)); }
 
 long long parse_integer(const TextLines& r, std::string_view word) {
     long long v = 0;
@@ -280,26 +283,6 @@ std::size_t vertex_count(const Mesh& m) { return m.vertices.size() / 3; }
 void add_fan(const Corners& corners, Mesh& m) {
     for (std::size_t i = 1; i + 1 < corners.size(); ++i)
         m.triangles.insert(m.triangles.end(), {corners[0], corners[i], corners[i + 1]});
-}
-
-// Blue at the lowest vertex, green half way up, red at the highest.
-std::vector<float> colour_by_height(const std::vector<float>& vertices) {
-    float low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
-    for (std::size_t i = 1; i < vertices.size(); i += 3) {
-        low = std::min(low, vertices[i]);
-        high = std::max(high, vertices[i]);
-    }
-    std::vector<float> colors;
-    colors.reserve(vertices.size());
-    // In double: the difference of two floats may be past the float range.
-    const double span = static_cast<double>(high) - low;
-    for (std::size_t i = 1; i < vertices.size(); i += 3) {
-        const float t = high > low ? static_cast<float>(2 * (vertices[i] - static_cast<double>(low)) / span - 1) : 0;
-        colors.push_back(std::max(t, 0.f));
-        colors.push_back(1 - std::abs(t));
-        colors.push_back(std::max(-t, 0.f));
-    }
-    return colors;
 }
 
 void add_warning(Mesh& m, std::string line) {
@@ -337,26 +320,32 @@ std::size_t renumber(std::vector<std::uint32_t>& indices, std::size_t size,
     return left_out;
 }
 
-// Leaves out the `non_finite` vertices that have a NaN or infinite coordinate, with the
-// triangles and segments that use them, and says so in one warning; fails when no vertex
-// is left.
+// Keeps the `width` values of each vertex that stays, in their new places.
+void keep_vertex_values(std::vector<float>& values, std::size_t width, const std::vector<std::uint32_t>& new_number) {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < new_number.size(); ++k)
+        if (new_number[k] != kLeftOut) std::copy_n(&values[width * k], width, &values[width * kept++]);
+    values.resize(width * kept);
+}
+
+// Leaves out the `non_finite` vertices that have a NaN or infinite coordinate, with their
+// colours and other values and the triangles and segments that use them, and says so in
+// one warning; fails when no vertex is left.
 void leave_out_non_finite(Mesh& m, const std::string& name, std::size_t non_finite) {
     if (non_finite == 0) return;
     const std::size_t total = vertex_count(m);
     if (non_finite >= total)
         Place{name}.fail("no vertex has finite coordinates (" + count_of(total, "vertex") + ", all NaN or infinite)");
-    const bool coloured = m.colors.size() == m.vertices.size();
-    if (!coloured) m.colors.clear();  // coloured by height once the vertices are known
     std::vector<std::uint32_t> new_number(total, kLeftOut);
     std::uint32_t kept = 0;
-    for (std::size_t k = 0; k < total; ++k) {
-        if (!is_finite_vertex(&m.vertices[3 * k])) continue;
-        std::copy_n(&m.vertices[3 * k], 3, &m.vertices[3 * kept]);
-        if (coloured) std::copy_n(&m.colors[3 * k], 3, &m.colors[3 * kept]);
-        new_number[k] = kept++;
-    }
-    m.vertices.resize(3 * std::size_t{kept});
-    if (coloured) m.colors.resize(3 * std::size_t{kept});
+    for (std::size_t k = 0; k < total; ++k)
+        if (is_finite_vertex(&m.vertices[3 * k])) new_number[k] = kept++;
+    if (m.colors.size() == m.vertices.size())
+        keep_vertex_values(m.colors, 3, new_number);
+    else
+        m.colors.clear();  // coloured by height once the vertices are known
+    keep_vertex_values(m.vertices, 3, new_number);
+    for (Property& p : m.properties) keep_vertex_values(p.values, 1, new_number);
     const std::size_t triangles = renumber(m.triangles, 3, new_number), segments = renumber(m.lines, 2, new_number);
     std::string users = triangles ? ", and " + count_of(triangles, "triangle") + " using them" : "";
     if (segments) users += ", and " + count_of(segments, "line segment") + " using them";
@@ -365,12 +354,13 @@ void leave_out_non_finite(Mesh& m, const std::string& name, std::size_t non_fini
 }
 
 // The mesh as it is handed out: vertices that are not finite (`non_finite` of them) left
-// out, the file's own colours when every vertex has one, else colours by height, and the
-// shape that its elements make.
+// out; the file's own colours when every vertex has one, else colours by height (y)
+// through kHeightMap over the vertices' own range; the draw mode that suits its elements.
 Mesh finish(Mesh m, const std::string& name, std::size_t non_finite) {
     leave_out_non_finite(m, name, non_finite);
-    if (m.colors.size() != m.vertices.size()) m.colors = colour_by_height(m.vertices);
-    m.shape = !m.triangles.empty() ? Shape::triangles : !m.lines.empty() ? Shape::lines : Shape::points;
+    if (m.colors.size() != m.vertices.size())
+        m.colors = colormap::colours(colormap::coordinate(m.vertices, 1), colormap::Map(kHeightMap));
+    m.mode = !m.triangles.empty() ? DRAW_TRIANGLES : !m.lines.empty() ? DRAW_LINES : DRAW_POINTS;
     return m;
 }
 
@@ -859,20 +849,47 @@ private:
 };
 
 // What a property of the vertex or face element means here.
-enum Role : int { kX, kY, kZ, kRed, kGreen, kBlue, kCorners, kNone };
+// kScalar: any other single value of a vertex, kept as a Mesh::Property.
+enum Role : int { kX, kY, kZ, kRed, kGreen, kBlue, kCorners, kScalar, kNone };
+
+// The names that writers give a vertex's position and colour.
+bool names_role(std::string_view name, Role role) {
+    static const std::vector<std::string_view> names[] = {
+        {"x"}, {"y"}, {"z"}, {"red", "r", "diffuse_red"}, {"green", "g", "diffuse_green"}, {"blue", "b", "diffuse_blue"}};
+    return std::find(names[role].begin(), names[role].end(), name) != names[role].end();
+}
+
+Role vertex_role(const PlyProperty& p) {
+    if (p.list) return kNone;
+    for (int k = kX; k <= kBlue; ++k)
+        if (names_role(p.name, static_cast<Role>(k))) return static_cast<Role>(k);
+    return kScalar;
+}
 
 std::vector<Role> ply_roles(const PlyElement& e) {
-    static const char* const names[] = {"x", "y", "z", "red", "green", "blue"};
     std::vector<Role> roles;
     for (const PlyProperty& p : e.properties) {
         Role role = kNone;
-        if (e.name == "vertex" && !p.list)
-            for (int k = kX; k <= kBlue; ++k)
-                if (p.name == names[k]) role = static_cast<Role>(k);
+        if (e.name == "vertex") role = vertex_role(p);
         if (e.name == "face" && p.list && (p.name == "vertex_indices" || p.name == "vertex_index")) role = kCorners;
         roles.push_back(role);
     }
     return roles;
+}
+
+
+// One Mesh::Property for each kScalar property of the element, in the file's order;
+// returns, for each property, its place in m.properties (or none).
+std::vector<std::size_t> add_scalar_properties(const PlyElement& e, const std::vector<Role>& roles, std::size_t room,
+                                               Mesh& m) {
+    std::vector<std::size_t> slots(roles.size(), 0);
+    for (std::size_t k = 0; k < roles.size(); ++k) {
+        if (roles[k] != kScalar) continue;
+        slots[k] = m.properties.size();
+        m.properties.push_back({e.properties[k].name, {}});
+        m.properties.back().values.reserve(room);
+    }
+    return slots;
 }
 
 bool has_roles(const std::vector<Role>& roles, Role first, Role last) {
@@ -884,8 +901,9 @@ bool has_roles(const std::vector<Role>& roles, Role first, Role last) {
 // Reads every record of one element; keeps positions and colours of vertices and the
 // corners of faces, passes over everything else.
 template <class Values>
-void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertices, Mesh& m) {
+void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertices, std::size_t room, Mesh& m) {
     const std::vector<Role> roles = ply_roles(e);
+    const std::vector<std::size_t> slots = add_scalar_properties(e, roles, room, m);
     const bool coloured = e.name == "vertex" && has_roles(roles, kRed, kBlue);
     double scale[3] = {1, 1, 1};
     Corners corners;
@@ -898,6 +916,7 @@ void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertic
             if (!p.list) {
                 const double v = in.value(p.type);
                 if (roles[k] < kCorners) kept[roles[k]] = v;
+                if (roles[k] == kScalar) m.properties[slots[k]].values.push_back(to_float(v));
                 if (roles[k] >= kRed && roles[k] <= kBlue) scale[roles[k] - kRed] = colour_scale(p.type);
                 continue;
             }
@@ -915,7 +934,7 @@ void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertic
         in.end();
         if (e.name == "face") add_fan(corners, m);
         if (e.name != "vertex") continue;
-        for (int c = kX; c <= kZ; ++c) m.vertices.push_back(as_coordinate(kept[c]));
+        for (int c = kX; c <= kZ; ++c) m.vertices.push_back(to_float(kept[c]));
         for (int c = kRed; coloured && c <= kBlue; ++c) {
             const double v = kept[c] / scale[c - kRed];
             if (!(v >= 0 && v <= 1)) in.fail("colour value out of range");
@@ -935,19 +954,22 @@ template <class Values>
 Mesh read_ply_data(Values& in, const PlyHeader& h, std::size_t data_bytes) {
     Mesh m;
     std::uint64_t vertices = 0;
+    const auto room = [&](const PlyElement& e) {
+        return affordable(e.count, data_bytes, least_record_bytes(e, h.encoding != Encoding::ascii));
+    };
     for (const PlyElement& e : h.elements) {
         if (e.name == "vertex") vertices = e.count;
-        const std::size_t room = affordable(e.count, data_bytes, least_record_bytes(e, h.encoding != Encoding::ascii));
-        if (e.name == "vertex") m.vertices.reserve(3 * room), m.colors.reserve(3 * room);
-        if (e.name == "face") m.triangles.reserve(3 * room);
+        if (e.name == "vertex") m.vertices.reserve(3 * room(e)), m.colors.reserve(3 * room(e));
+        if (e.name == "face") m.triangles.reserve(3 * room(e));
     }
     add_warning(m, h.passed_over);
-    for (const PlyElement& e : h.elements) read_ply_element_data(in, e, vertices, m);
+    for (const PlyElement& e : h.elements) read_ply_element_data(in, e, vertices, room(e), m);
     add_warning(m, in.trailing_warning());
     return m;
 }
 
-// The header describes vertices with x, y and z, and faces with whole vertex numbers.
+// The header describes one vertex element with x, y and z, and faces with whole vertex
+// numbers.
 void check_ply_header(const TextLines& r, const PlyHeader& h) {
     bool has_vertices = false;
     for (const PlyElement& e : h.elements) {
@@ -956,6 +978,7 @@ void check_ply_header(const TextLines& r, const PlyHeader& h) {
             if (roles[k] == kCorners && !is_whole(e.properties[k].type))
                 r.fail("the face element's vertex numbers must be of a whole-number type");
         if (e.name != "vertex") continue;
+        if (has_vertices) r.fail("more than one vertex element in the header");
         if (!has_roles(roles, kX, kZ)) r.fail("the vertex element has no x, y and z");
         if (e.count == 0) r.fail("no vertices in the file");
         has_vertices = true;
@@ -1176,6 +1199,16 @@ Mesh read(const std::string& path) {
     if (!in.read(bytes.get(), static_cast<std::streamsize>(size)) || in.peek() != std::char_traits<char>::eof())
         throw_changed(path);
     return parse(format, std::string_view(bytes.get(), size), path);
+}
+
+const std::vector<std::uint32_t>& indices(const Mesh& mesh) { return mesh.mode == DRAW_LINES ? mesh.lines : mesh.triangles; }
+
+std::vector<std::uint32_t>& indices(Mesh& mesh) { return mesh.mode == DRAW_LINES ? mesh.lines : mesh.triangles; }
+
+const std::vector<float>* property(const Mesh& mesh, std::string_view name) {
+    for (const Property& p : mesh.properties)
+        if (p.name == name) return &p.values;
+    return nullptr;
 }
 
 void fit_in_sphere(Mesh& mesh, float radius) {

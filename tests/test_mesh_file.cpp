@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "child_process.h"
@@ -108,6 +109,20 @@ std::string utf16(const std::string& text, bool big_endian) {
     return out;
 }
 
+// A file without colours is coloured by height through turbo (Mikhailov 2019, 256
+// published points): its first point at the lowest vertex, its last at the highest, and
+// half way up the mean of its points 127 and 128.
+const std::vector<float> kTurboLow = {0.18995f, 0.07176f, 0.23217f};
+const std::vector<float> kTurboHigh = {0.4796f, 0.01583f, 0.01055f};
+float mean(float a, float b) { return static_cast<float>((static_cast<double>(a) + b) / 2); }
+const std::vector<float> kTurboMiddle = {mean(0.63323f, 0.64362f), mean(0.99195f, 0.98999f), mean(0.23937f, 0.23356f)};
+
+std::vector<float> repeated(std::initializer_list<std::vector<float>> colours) {
+    std::vector<float> all;
+    for (const std::vector<float>& c : colours) all.insert(all.end(), c.begin(), c.end());
+    return all;
+}
+
 // ---- the shipped samples ---------------------------------------------------------------
 
 TEST(MeshFileSamples, TorusObjHasItsOwnColours) {
@@ -131,8 +146,8 @@ TEST(MeshFileSamples, HouseOffIsColouredByHeight) {
     ASSERT_EQ(m.colors.size(), m.vertices.size());
     const std::vector<float> floor_corner(m.colors.begin(), m.colors.begin() + 3);
     const std::vector<float> ridge_end(m.colors.begin() + 24, m.colors.begin() + 27);
-    EXPECT_EQ(floor_corner, (std::vector<float>{0, 0, 1}));  // lowest: blue
-    EXPECT_EQ(ridge_end, (std::vector<float>{1, 0, 0}));     // highest: red
+    EXPECT_EQ(floor_corner, kTurboLow);
+    EXPECT_EQ(ridge_end, kTurboHigh);
 }
 
 // ---- small good files -------------------------------------------------------------------
@@ -174,10 +189,11 @@ const GoodCase kGoodCases[] = {
     {"ObjAllVerticesColoured", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 1 0 0 1 1 1\n", {0, 0, 0, 1, 0, 0}, {},
      {0.1f, 0.2f, 0.3f, 1, 1, 1}},
     {"ObjOneUncolouredVertexColoursAllByHeight", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 0 1 0\nv 0 2 0 1 1 1\n",
-     {0, 0, 0, 0, 1, 0, 0, 2, 0}, {}, {0, 0, 1, 0, 1, 0, 1, 0, 0}},  // blue, green, red
-    {"ObjFlatIsAllGreen", "f.obj", "v 0 5 0\nv 1 5 0\n", {0, 5, 0, 1, 5, 0}, {}, {0, 1, 0, 0, 1, 0}},
+     {0, 0, 0, 0, 1, 0, 0, 2, 0}, {}, repeated({kTurboLow, kTurboMiddle, kTurboHigh})},
+    {"ObjFlatIsAllTheMiddleColour", "f.obj", "v 0 5 0\nv 1 5 0\n", {0, 5, 0, 1, 5, 0}, {},
+     repeated({kTurboMiddle, kTurboMiddle})},
     {"ObjHeightOverTheWholeFloatRange", "f.obj", "v 0 -3e38 0\nv 0 0 0\nv 0 3e38 0\n", {0, -3e38f, 0, 0, 0, 0, 0, 3e38f, 0},
-     {}, {0, 0, 1, 0, 1, 0, 1, 0, 0}},
+     {}, repeated({kTurboLow, kTurboMiddle, kTurboHigh})},
     {"ObjLatin1Comment", "l.obj", "# W\xfcrfel \xa9 2007\n" + kTriangleXyz + "f 1 2 3 # \xe9\n", kTriangle, {0, 1, 2}},
     {"ObjUpperCaseName", "T.OBJ", kTriangleXyz + "f 1 2 3\n", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
     {"OffWithHeaderLine", "h.off", "OFF\n3 1 3\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
@@ -204,6 +220,15 @@ const GoodCase kGoodCases[] = {
      kRedGreenBlue},
     {"StoffTextureIsPassedOver", "t.off", "STOFF\n3 1 0\n0 0 0 0 0\n1 0 0 1 0\n0 1 0 0 1\n3 0 1 2\n", kTriangle,
      {0, 1, 2}},
+    {"PlyColourNamedRGB", "c.ply",
+     ply("ascii", "element vertex 3\n" + kXyz + "property uchar r\nproperty uchar g\nproperty uchar b\n", 
+         "0 0 0 255 0 0\n1 0 0 0 255 0\n0 1 0 0 0 255\n"),
+     kTriangle, {}, kRedGreenBlue},
+    {"PlyColourNamedDiffuse", "c.ply",
+     ply("ascii", "element vertex 3\n" + kXyz +
+                      "property float diffuse_red\nproperty float diffuse_green\nproperty float diffuse_blue\n",
+         "0 0 0 1 0 0\n1 0 0 0 1 0\n0 1 0 0 0 1\n"),
+     kTriangle, {}, kRedGreenBlue},
     {"PlyAsciiColoured", "c.ply",
      ply("ascii", "element vertex 3\n" + kXyz + kRgb + "element face 1\n" + kFaces,
          "0 0 0 255 0 0\n1 0 0 0 255 0\n0 1 0 0 0 255\n3 0 1 2\n"),
@@ -264,16 +289,56 @@ TEST_P(MeshFileGood, ReadsWhole) {
     const meshfile::Mesh m = read_text(c.file, c.content);
     EXPECT_EQ(m.vertices, c.vertices);
     EXPECT_EQ(m.triangles, c.triangles);
-    EXPECT_EQ(m.shape, c.triangles.empty() ? meshfile::Shape::points : meshfile::Shape::triangles);
     EXPECT_EQ(m.lines, Indices{});
     EXPECT_EQ(m.colors.size(), m.vertices.size());
     if (!c.colors.empty()) {
         EXPECT_EQ(m.colors, c.colors);
     }
+    EXPECT_EQ(m.mode, c.triangles.empty() ? tavro::DRAW_POINTS : tavro::DRAW_TRIANGLES);
     EXPECT_EQ(m.warnings, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileGood, ::testing::ValuesIn(kGoodCases), tavro_test::ParamName{});
+
+// ---- a PLY file's other vertex values ----------------------------------------------------
+
+TEST(MeshFileProperties, AsciiPlyScalarsComeByNameInTheFilesOrder) {
+    const meshfile::Mesh m = read_text(
+        "q.ply", ply("ascii",
+                     "element vertex 2\nproperty float quality\n" + kXyz + kRgb +
+                         "property uchar intensity\nproperty list uchar int flags\nproperty double confidence\n",
+                     "0.5 0 0 0 1 2 3 200 2 7 8 1e30\n-2 1 0 0 4 5 6 0 0 -7\n"));
+    ASSERT_EQ(m.properties.size(), 3u);
+    EXPECT_EQ(m.properties[0].name, "quality");
+    EXPECT_EQ(m.properties[0].values, (std::vector<float>{0.5f, -2}));
+    EXPECT_EQ(m.properties[1].name, "intensity");
+    EXPECT_EQ(m.properties[1].values, (std::vector<float>{200, 0}));
+    EXPECT_EQ(m.properties[2].name, "confidence");
+    EXPECT_EQ(m.properties[2].values, (std::vector<float>{1e30f, -7}));
+    EXPECT_EQ(meshfile::property(m, "intensity"), &m.properties[1].values);
+    EXPECT_EQ(meshfile::property(m, "red"), nullptr);  // a colour, not a property
+    EXPECT_EQ(m.colors.size(), 6u);
+}
+
+TEST(MeshFileProperties, BinaryPlyScalarsOfEveryByteOrder) {
+    for (const bool big : {false, true}) {
+        std::string data;
+        for (const float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) put(data, v, big);
+        std::string quality, large;
+        for (const std::int16_t q : {-300, 0, 300}) put(quality, q, big);
+        for (const double v : {-1e300, 0.25, 1e300}) put(large, v, big);
+        std::string bytes;
+        for (int k = 0; k < 3; ++k) bytes += data.substr(12 * k, 12) + quality.substr(2 * k, 2) + large.substr(8 * k, 8);
+        const meshfile::Mesh m = read_text(
+            "b.ply", ply(big ? "binary_big_endian" : "binary_little_endian",
+                         "element vertex 3\n" + kXyz + "property short quality\nproperty double large\n", bytes));
+        ASSERT_EQ(m.properties.size(), 2u) << big;
+        EXPECT_EQ(m.properties[0].values, (std::vector<float>{-300, 0, 300})) << big;
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        EXPECT_EQ(m.properties[1].values, (std::vector<float>{-kInf, 0.25f, kInf})) << big;
+        EXPECT_EQ(m.mode, tavro::DRAW_POINTS);
+    }
+}
 
 TEST(MeshFileFit, CentresAndScalesToTheRadius) {
     meshfile::Mesh m;
@@ -379,6 +444,8 @@ const BrokenCase kBrokenCases[] = {
     {"PlyBinaryInUtf16", "u.ply", utf16(ply("binary_little_endian", "element vertex 1\n" + kXyz, ""), false) + "ab",
      ": a UTF-16 text file cannot hold binary PLY data"},    {"PlyNoVertexElement", "h.ply", ply("ascii", "element point 1\n" + kXyz, "0 0 0\n"),
      ":8: no vertex element in the header"},
+    {"PlyTwoVertexElements", "h.ply", ply("ascii", "element vertex 1\n" + kXyz + "element vertex 1\n" + kXyz, "0 0 0\n0 0 0\n"),
+     ":12: more than one vertex element in the header"},
     {"PlyNoZ", "h.ply", ply("ascii", "element vertex 1\nproperty float x\nproperty float y\n", "0 0\n"),
      ":7: the vertex element has no x, y and z"},
     {"PlyDecimalVertexNumbers", "h.ply",
@@ -541,15 +608,15 @@ struct ShapeCase {
     std::string file;
     std::string content;
     std::vector<float> vertices;
-    meshfile::Shape shape;
-    Indices elements;                   // the triangles or the line segments of the shape
+    tavro::DrawMode mode;
+    Indices elements;                   // the triangles or the line segments that the mode reads
     std::vector<std::string> warnings;  // what follows the file name in each
     std::vector<float> colors = {};     // none: not checked
 };
 
-const auto kTriangles = meshfile::Shape::triangles;
-const auto kLines = meshfile::Shape::lines;
-const auto kPoints = meshfile::Shape::points;
+const auto kTriangles = tavro::DRAW_TRIANGLES;
+const auto kLines = tavro::DRAW_LINES;
+const auto kPoints = tavro::DRAW_POINTS;
 const std::string kNaNTriangleText = "0 0 0\nnan 0 0\n0 1 0\n3 0 1 2\n";
 const std::string kOnlyNaNLeftOut = ": left out 1 of 3 vertices whose coordinates are NaN or infinite";
 
@@ -572,7 +639,7 @@ const ShapeCase kShapeCases[] = {
      "v 0 0 0 1 0 0\nv -inf 0 0 0 1 0\nv 0 1e99 0 1 1 1\nv 0 1 0 0 0 1\n", {0, 0, 0, 0, 1, 0}, kPoints, {},
      {": left out 2 of 4 vertices whose coordinates are NaN or infinite"}, {1, 0, 0, 0, 0, 1}},
     {"ObjNaNVertexColoursByHeightFromTheOthers", "n.obj", "v 0 0 0\nv 0 nan 0\nv 0 2 0\n", {0, 0, 0, 0, 2, 0},
-     kPoints, {}, {kOnlyNaNLeftOut}, {0, 0, 1, 1, 0, 0}},
+     kPoints, {}, {kOnlyNaNLeftOut}, repeated({kTurboLow, kTurboHigh})},
     {"ObjPolylineThroughANaNVertex", "n.obj", "v 0 0 0\nv nan 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3 4\n",
      {0, 0, 0, 1, 0, 0, 1, 1, 0}, kLines, {1, 2},
      {": left out 1 of 4 vertices whose coordinates are NaN or infinite, and 2 line segments using them"}},
@@ -619,9 +686,10 @@ TEST_P(MeshFileShape, ReaderKeepsOneShapeAndWarnsOnce) {
     const std::string path = write_file(c.file, c.content).string();
     const meshfile::Mesh m = meshfile::read(path);
     EXPECT_EQ(m.vertices, c.vertices);
-    EXPECT_EQ(m.shape, c.shape);
-    EXPECT_EQ(m.triangles, c.shape == kTriangles ? c.elements : Indices{});
-    EXPECT_EQ(m.lines, c.shape == kLines ? c.elements : Indices{});
+    EXPECT_EQ(m.mode, c.mode);
+    EXPECT_EQ(m.triangles, c.mode == kTriangles ? c.elements : Indices{});
+    EXPECT_EQ(m.lines, c.mode == kLines ? c.elements : Indices{});
+    EXPECT_EQ(meshfile::indices(m), c.elements);
     EXPECT_EQ(m.colors.size(), m.vertices.size());
     if (!c.colors.empty()) {
         EXPECT_EQ(m.colors, c.colors);
@@ -642,20 +710,76 @@ TEST_P(MeshFileShape, ViewerShowsItAfterItsWarnings) {
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileShape, ::testing::ValuesIn(kShapeCases), tavro_test::ParamName{});
 
+// A vertex left out takes its other values with it: the properties stay one value per
+// vertex, in the vertices' order.
+TEST(MeshFileShape, LeftOutVerticesTakeTheirPropertiesWithThem) {
+    const meshfile::Mesh m = read_text(
+        "q.ply", ply("ascii", "element vertex 4\n" + kXyz + "property float quality\n",
+                     "0 0 0 0.5\nnan 1 0 0.6\n1 1 0 0.7\n2 inf 0 0.8\n"));
+    EXPECT_EQ(m.vertices, (std::vector<float>{0, 0, 0, 1, 1, 0}));
+    ASSERT_NE(meshfile::property(m, "quality"), nullptr);
+    EXPECT_EQ(*meshfile::property(m, "quality"), (std::vector<float>{0.5f, 0.7f}));
+}
+
 // ---- the program's own arguments ----------------------------------------------------------
 
 TEST(MeshViewerUsage, NoFileNameGivesUsageAndStatus2) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER});
     EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.err, "usage: tavro-view FILE | --help | --version\n");
+    EXPECT_EQ(r.err, "usage: tavro-view [OPTIONS] FILE | --help | --version\n");
 }
+
+// ---- colouring options that cannot be used ---------------------------------------------
+
+struct OptionCase {
+    std::string name;
+    std::vector<std::string> arguments;  // FILE: a PLY file with the property quality
+    std::string message;                 // after "tavro-view: "; FILE stands for its path
+};
+
+const OptionCase kOptionCases[] = {
+    {"UnknownProperty", {"--colour-by", "curvature", "FILE"},
+     "FILE: no vertex property 'curvature' to colour by (the file has x, y, z, quality)"},
+    {"UnknownMap", {"--map", "jet", "FILE"},
+     "unknown colour map 'jet' (known: viridis, turbo, coolwarm, cividis, inferno, magma, plasma)"},
+    {"UnknownMapWithColourBy", {"--colour-by=quality", "--map=Viridis", "FILE"},
+     "unknown colour map 'Viridis' (known: viridis, turbo, coolwarm, cividis, inferno, magma, plasma)"},
+    {"EmptyRange", {"--range", "2:2", "FILE"}, "empty range 2 to 2"},
+    {"ReversedRange", {"--colour-by", "quality", "--range", "1:-1", "FILE"}, "reversed range 1 to -1: the low end comes first"},
+    {"RangeNotNumbers", {"--range", "0..1", "FILE"}, "--range takes LOW:HIGH, two numbers (found '0..1')"},
+    {"RangeOneNumber", {"--range", "5", "FILE"}, "--range takes LOW:HIGH, two numbers (found '5')"},
+    {"OptionWithoutValue", {"FILE", "--colour-by"}, "--colour-by needs a value"},
+    {"UnknownOption", {"--colour", "quality", "FILE"}, "unknown option '--colour'"},
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+class MeshViewerOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(MeshViewerOptions, PrintOneLineAndExitWithStatus2) {
+    const OptionCase& c = GetParam();
+    const std::string path =
+        write_file("q.ply", ply("ascii", "element vertex 1\n" + kXyz + "property float quality\n", "0 0 0 1\n")).string();
+    std::vector<std::string> args = {TAVRO_MESH_VIEWER};
+    for (const std::string& a : c.arguments) args.push_back(a == "FILE" ? path : a);
+    std::string message = c.message;
+    if (message.rfind("FILE", 0) == 0) message.replace(0, 4, path);
+    const tavro_test::ChildResult r = tavro_test::run_child(args);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.err, "tavro-view: " + message + "\n");
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Colouring, MeshViewerOptions, ::testing::ValuesIn(kOptionCases), tavro_test::ParamName{});
 
 TEST(MeshViewerUsage, HelpNamesFormatsKeysAndMouse) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, "--help"});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* word :
-         {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p ", "  + / - "})
+    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p ",
+                             "  + / - ", "--colour-by", "--map", "--range", "  viridis ", "  turbo ", "  coolwarm ",
+                             "default turbo"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
