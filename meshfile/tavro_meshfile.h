@@ -26,9 +26,9 @@
 // What read() returns: a Mesh whose vertices, colors, indices(m) and mode go to
 // setVertices as they are: every position a finite number, one colour per vertex from 0
 // to 1, every index a vertex, DRAW_TRIANGLES for a file with faces, DRAW_LINES for one
-// with lines (OBJ) but no faces and DRAW_POINTS for a point cloud. A file whose vertices are not all coloured is coloured by height (y)
-// through the colour map kHeightMap ("turbo": dark blue at the lowest vertex, through
-// green, to dark red at the highest). A PLY file's other single-valued vertex properties
+// with lines (OBJ) but no faces and DRAW_POINTS for a point cloud. A file whose vertices
+// are not all coloured is coloured by height (y) through the colour map kHeightMap
+// ("turbo": dark blue at the lowest vertex, through green, to dark red at the highest). A PLY file's other single-valued vertex properties
 // (quality, intensity, confidence, nx...) come as named arrays in Mesh::properties, for
 // colouring with tavro_colormap.h.
 //

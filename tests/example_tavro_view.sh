@@ -12,9 +12,14 @@
 # in many colours (by height through turbo, lit) and closes with status 0; a file that it
 # cannot read gets one line naming it and status 2.
 # Usage: example_tavro_view.sh TAVRO_VIEW XCLOSE_PROGRAM PICTURE_FOLDER MESH_FILE_EXAMPLE
+# Runs on a virtual display of its own: the windows of tests running beside it would
+# cover its windows on a shared display (no window manager), and their pixels with them.
 set -euo pipefail
-program=$1 xclose=$2 pictures=$3 example=$4
 here=$(cd "$(dirname "$0")/.." && pwd)
+if [ -z "${TAVRO_OWN_DISPLAY:-}" ]; then
+    TAVRO_OWN_DISPLAY=1 exec "$here/scripts/with-xvfb.sh" bash "$0" "$@"
+fi
+program=$1 xclose=$2 pictures=$3 example=$4
 mkdir -p "$pictures"
 
 fail() {
