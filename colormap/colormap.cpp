@@ -112,9 +112,11 @@ std::vector<float> colours(Values values, const Map& map, Range range, Colour na
     const double last = static_cast<double>(map.count_ - 1);
     const double span = range.high - range.low;
     const double per_unit = span > 0 ? last / span : 0;  // points per unit of value
-    std::vector<float> out;
-    out.reserve(3 * values.count);
-    for (std::size_t i = 0; i < values.count; ++i) {
+    // Sized at once and written through a pointer: a zero-filled page costs less here
+    // than three capacity checks a value.
+    std::vector<float> out(3 * values.count);
+    float* rgb = out.data();
+    for (std::size_t i = 0; i < values.count; ++i, rgb += 3) {
         const double v = values[i];
         Colour c = nan;
         if (!std::isnan(v)) {
@@ -125,9 +127,9 @@ std::vector<float> colours(Values values, const Map& map, Range range, Colour na
                                              : last / 2;
             c = colour_at(map.points_, static_cast<std::ptrdiff_t>(last), p);
         }
-        out.push_back(c.r);
-        out.push_back(c.g);
-        out.push_back(c.b);
+        rgb[0] = c.r;
+        rgb[1] = c.g;
+        rgb[2] = c.b;
     }
     return out;
 }
