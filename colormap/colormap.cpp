@@ -30,6 +30,21 @@ void check_order(const Range& range) {
         throw Error("reversed range " + number(range.low) + " to " + number(range.high) + ": the low end comes first");
 }
 
+// The colour at `p`, from 0 (the first of the points) to `last` (the last), mixed linearly
+// between the two points around it; the ends beyond. Counts are signed: their
+// conversions to and from double are single instructions.
+inline Colour colour_at(const float (*points)[3], std::ptrdiff_t last, double p) {
+    const auto point = [points](std::ptrdiff_t k) { return Colour{points[k][0], points[k][1], points[k][2]}; };
+    if (!(p > 0)) return point(0);
+    if (p >= static_cast<double>(last)) return point(last);
+    const auto k = static_cast<std::ptrdiff_t>(p);
+    const float f = static_cast<float>(p - static_cast<double>(k));
+    const float* a = points[k];
+    const float* b = points[k + 1];
+    // At f == 0 the published point itself, unchanged by the arithmetic.
+    return {a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])};
+}
+
 }  // namespace
 
 // ---- values and ranges ------------------------------------------------------------------
@@ -41,14 +56,16 @@ Values coordinate(const std::vector<float>& positions, int axis) {
 }
 
 Range range_of(Values values) {
-    double low = std::numeric_limits<double>::infinity(), high = -low;
+    float low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
+    bool any = false;
     for (std::size_t i = 0; i < values.count; ++i) {
         const float v = values[i];
         if (!std::isfinite(v)) continue;
-        low = std::min<double>(low, v);
-        high = std::max<double>(high, v);
+        low = std::min(low, v);
+        high = std::max(high, v);
+        any = true;
     }
-    if (low > high) return {0, 0};
+    if (!any) return {0, 0};
     return {low, high};
 }
 
@@ -81,17 +98,7 @@ Map::Map(std::string_view name) {
     count_ = t->count;
 }
 
-Colour Map::at_point(double p) const {
-    const double last = static_cast<double>(count_ - 1);
-    p = std::clamp(p, 0.0, last);
-    const std::size_t k = std::min(static_cast<std::size_t>(p), count_ - 2);
-    const double f = p - static_cast<double>(k);
-    const float* a = points_[k];
-    const float* b = points_[k + 1];
-    // At f == 0 the published point itself, unchanged by the arithmetic.
-    const auto mix = [f](float x, float y) { return static_cast<float>(x + f * (static_cast<double>(y) - x)); };
-    return {mix(a[0], b[0]), mix(a[1], b[1]), mix(a[2], b[2])};
-}
+Colour Map::at_point(double p) const { return colour_at(points_, static_cast<std::ptrdiff_t>(count_) - 1, p); }
 
 Colour Map::at(double t) const {
     if (std::isnan(t)) return kNanColour;
@@ -104,22 +111,25 @@ std::vector<float> colours(Values values, const Map& map, Range range, Colour na
     check_order(range);
     const double last = static_cast<double>(map.count_ - 1);
     const double span = range.high - range.low;
-    std::vector<float> out;
-    out.reserve(3 * values.count);
-    for (std::size_t i = 0; i < values.count; ++i) {
+    const double per_unit = span > 0 ? last / span : 0;  // points per unit of value
+    // Sized at once and written through a pointer: a zero-filled page costs less here
+    // than three capacity checks a value.
+    std::vector<float> out(3 * values.count);
+    float* rgb = out.data();
+    for (std::size_t i = 0; i < values.count; ++i, rgb += 3) {
         const double v = values[i];
         Colour c = nan;
         if (!std::isnan(v)) {
             // An empty range: below it, above it, or on it (the middle).
-            const double p = span > 0 ? (v - range.low) * last / span
+            const double p = span > 0 ? (v - range.low) * per_unit
                              : v < range.low ? 0
                              : v > range.low ? last
                                              : last / 2;
-            c = map.at_point(p);
+            c = colour_at(map.points_, static_cast<std::ptrdiff_t>(last), p);
         }
-        out.push_back(c.r);
-        out.push_back(c.g);
-        out.push_back(c.b);
+        rgb[0] = c.r;
+        rgb[1] = c.g;
+        rgb[2] = c.b;
     }
     return out;
 }

@@ -63,7 +63,7 @@ struct Values {
     std::size_t count = 0;
     std::size_t stride = 1;
 
-    Values(const std::vector<float>& values) : first(values.data()), count(values.size()) {}  // NOLINT: implicit
+    Values(const std::vector<float>& values) : first(values.data()), count(values.size()) {}
     Values(const float* first_value, std::size_t value_count, std::size_t step)
         : first(first_value), count(value_count), stride(step) {}
 

@@ -42,11 +42,11 @@ const char kHelp[] =
     "Options (each also as --NAME=VALUE):\n"
     "  --colour-by NAME   colour by x, y or z, or by a PLY file's vertex property\n"
     "                     (quality, intensity, confidence...) instead of the file's colours\n"
-    "  --map NAME         the colour map (default turbo); also colours by height when\n"
-    "                     --colour-by is not given\n"
+    "  --map NAME         the colour map (default turbo)\n"
     "  --range LOW:HIGH   the values at the map's two ends (default: the values' own\n"
     "                     lowest and highest); values outside get the end colours,\n"
     "                     NaN values grey\n"
+    "--map or --range without --colour-by colours by height (y).\n"
     "Colour maps:\n";
 
 const char kHelpEnd[] =
