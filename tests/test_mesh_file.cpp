@@ -1,8 +1,12 @@
 // The mesh viewer's file reader (OBJ, OFF and relatives, PLY, STL): the shipped samples
 // and small good files of every format read whole, with their own colours or coloured by
-// height; files with more than they announce load with one warning; broken files give
-// one line naming the file, the place and what is wrong, both from the reader and from
-// the real tavro-view program (status 2, nothing shown).
+// height (also from UTF-16, after byte-order marks, with names in any encoding); files
+// with more than they announce load with one warning; OBJ lines and points, and files
+// with parts left out (vertices that are not finite, lines beside faces, PLY header lines
+// without a keyword) give their draw mode and one warning for each kind, from the reader
+// and from the real program, which shows them; broken files give one line naming the
+// file, the place and what is wrong, both from the reader and from the real tavro-view
+// program (status 2, nothing shown).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
