@@ -184,7 +184,8 @@ void GLcanvas::setup_opengl() {
     // viewport and projection, GL_MODELVIEW as the current matrix mode, smooth shading,
     // black clear colour, depth test with the default depth function, counter-clockwise
     // front faces with back faces as the culled side, filled polygons, light 1 fixed in
-    // eye space and colour material for both faces. GL_CULL_FACE and GL_LIGHTING are
+    // eye space and colour material for both faces, points of PointSize pixels (changed
+    // only by setPointSize()). GL_CULL_FACE and GL_LIGHTING are
     // switched only by apply_mode_switches(); light 0, GL_NORMALIZE and blending stay off.
     const float aspect = static_cast<float>(Width) / static_cast<float>(Height);
     glViewport(0, 0, Width, Height);
@@ -208,6 +209,7 @@ void GLcanvas::setup_opengl() {
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glPointSize(PointSize);
     wireframe_offset_units = depth_step_units();
 
     // Given while the model-view matrix is the identity: the light stays fixed relative
@@ -561,6 +563,12 @@ void GLcanvas::draw_frame() {
 
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
+}
+
+void GLcanvas::setPointSize(float Pixels) {
+    constexpr float kLargest = 64;  // a driver that draws no points this large uses its largest
+    PointSize = Pixels >= 1 ? std::round(std::min(Pixels, kLargest)) : 1;
+    if (is_open()) glPointSize(PointSize);
 }
 
 void GLcanvas::lighting(bool on) {
@@ -996,6 +1004,8 @@ void GLcanvas::viewer_key(std::int32_t keycode, bool& light) {
     case SDLK_p:
         save_numbered_picture(*this);
         break;
+    case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: setPointSize(PointSize + 1); break;
+    case SDLK_MINUS: case SDLK_KP_MINUS: setPointSize(PointSize - 1); break;
     default:
         break;
     }

@@ -351,8 +351,9 @@ public:
     // Keys: 'l' switches lighting, 'w' switches between DRAW_TRIANGLES and
     // DRAW_WIREFRAME, 'p' saves the picture (see screenshot) in the current directory
     // under the first free name of tavro-0001.png, tavro-0002.png, ... and prints
-    // "saved picture <name>" on stdout; 'i' prints what is under the pointer (see
-    // pick_pixel) as one line on stdout,
+    // "saved picture <name>" on stdout; '+' (also '=' and the keypad's +) and '-' (also
+    // the keypad's -) make points one pixel larger and smaller (see setPointSize); 'i'
+    // prints what is under the pointer (see pick_pixel) as one line on stdout,
     //     point X Y Z vertex N colour R G B     for a point of the mesh, or
     //     point none                            over the background,
     // X Y Z the point in model units, N the nearest vertex's number, R G B its colour
@@ -386,6 +387,21 @@ public:
     // times; after the event stream has ended it still arms, but no tick is delivered.
     // Thread: main thread.
     void timer(int wait);
+
+    // The size in which DRAW_POINTS draws each vertex: a square of Pixels x Pixels window
+    // pixels, centred on the vertex. The default is 1 pixel, which shows a dense cloud
+    // well but a cloud of a few points hardly at all.
+    // Expects: any value; it is rounded to a whole number of pixels from 1 to 64 (below 1,
+    //          and NaN, give 1; above 64 gives 64).
+    // Leaves: the mesh, the mode and the view as they are; lines and triangles are not
+    //         affected. Does not redraw. Before open() the size is recorded and open()
+    //         applies it; a second open() keeps it.
+    // Thread: main thread.
+    void setPointSize(float Pixels);
+
+    // The point size last set (1 to 64 pixels; 1 on a fresh canvas).
+    // Thread: main thread.
+    float pointSize() const { return PointSize; }
 
     // The lighting switch. Lighting shows only in DRAW_TRIANGLES; in the other modes the
     // choice is kept and takes effect when the mesh is next drawn as filled triangles.
@@ -476,6 +492,7 @@ private:
     bool MiddleButtonHeldDown = false;
     bool RightButtonHeldDown = false;
     bool Lighting = false;  // the lighting switch last chosen with lighting()
+    float PointSize = 1;    // pixels across a point, set with setPointSize()
     int Width = 0;          // window size in pixels
     int Height = 0;
     array<float> Colors;                 // (r, g, b) per drawn vertex

@@ -1,5 +1,7 @@
 #include "tavro_meshfile.h"
 
+#include <tavro_colormap.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -21,11 +23,13 @@ using Corners = std::vector<std::uint32_t>;
 
 std::string str(std::string_view s) { return std::string(s); }
 
-// "vertices", "faces", or "NAME records" for the other elements of a file.
+// The plural of `what`: "vertices", "faces", "line segments"... or "NAME records" for
+// the other elements of a file.
 std::string plural(std::string_view what) {
+    static const char* const nouns[] = {"face",        "triangle",     "line segment",
+                                        "header line", "line element", "point element"};
     if (what == "vertex") return "vertices";
-    if (what == "face") return "faces";
-    if (what == "triangle") return "triangles";
+    if (std::find(std::begin(nouns), std::end(nouns), what) != std::end(nouns)) return str(what) + "s";
     return str(what) + " records";
 }
 
@@ -34,15 +38,75 @@ std::string ends_after(std::uint64_t read, std::uint64_t announced, std::string_
     return "the file ends after " + std::to_string(read) + " of " + std::to_string(announced) + " " + plural(what);
 }
 
+// The one message for a face corner that names no vertex; `so_far` for a format whose
+// faces may only use the vertices before them.
+std::string vertex_out_of_range(std::string_view number, std::uint64_t vertices, bool so_far = false) {
+    return "vertex number " + str(number) + " out of range (" + std::to_string(vertices) + " vertices" +
+           (so_far ? " so far)" : ")");
+}
+
+// Where something is in a file: its name and, in text, the line (from 1), or 0 for binary
+// data and for the file as a whole. Every message and warning the readers give begins here.
+struct Place {
+    const std::string& file;
+    long long line = 0;
+
+    // "FILE:LINE: what" or "FILE: what".
+    std::string tell(const std::string& what) const {
+        return file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what;
+    }
+
+    [[noreturn]] void fail(const std::string& what) const { throw Error(tell(what)); }
+};
+
+// ---- bytes ------------------------------------------------------------------------------
+
+enum class ByteOrder { little, big };
+
+template <std::size_t N> struct BitsOf;
+template <> struct BitsOf<1> { using type = std::uint8_t; };
+template <> struct BitsOf<2> { using type = std::uint16_t; };
+template <> struct BitsOf<4> { using type = std::uint32_t; };
+template <> struct BitsOf<8> { using type = std::uint64_t; };
+
+// The bytes b[0] ... b[n-1] as one n-byte number, least significant first (little) or
+// most significant first (big). Written as one expression, which compilers turn into a
+// single load, byte-swapped when the order is not the machine's.
+template <class Bits, std::size_t... K>
+Bits assemble(const unsigned char* b, ByteOrder order, std::index_sequence<K...>) {
+    constexpr std::size_t last = sizeof...(K) - 1;
+    if (order == ByteOrder::little) return static_cast<Bits>(((Bits{b[K]} << 8 * K) | ...));
+    return static_cast<Bits>(((Bits{b[K]} << 8 * (last - K)) | ...));
+}
+
+// The value of type T stored in the sizeof(T) bytes at `p` in the given byte order,
+// whatever the order of the machine: the one way binary data is decoded.
+template <class T>
+T decode(const char* p, ByteOrder order) {
+    using Bits = typename BitsOf<sizeof(T)>::type;
+    const Bits bits = assemble<Bits>(reinterpret_cast<const unsigned char*>(p), order,
+                                     std::make_index_sequence<sizeof(T)>());
+    T v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // ---- text -------------------------------------------------------------------------------
+
+// Whether the words after `keyword` are a name or a remark that the reader does not use.
+using IsFreeText = bool (*)(std::string_view keyword);
+
+bool no_free_text(std::string_view) { return false; }
 
 // Reads text line by line: skips blank lines and comments, splits the rest into words and
 // knows the line number for messages.
 class TextLines {
 public:
-    // `comment`: the character that starts a comment, or 0 for none.
-    TextLines(std::string_view text, const std::string& name, char comment = '#')
-        : text_(text), name_(name), comment_(comment) {}
+    // `comment`: the character that starts a comment, or 0 for none. `free_text`: the
+    // keywords whose lines may, like comments, be in any 8-bit encoding.
+    TextLines(std::string_view text, const std::string& name, char comment = '#',
+              IsFreeText free_text = no_free_text)
+        : text_(text), name_(name), comment_(comment), free_text_(free_text) {}
 
     // The words of the next line that has any; false at the end of the text.
     bool next(Words& words) {
@@ -52,28 +116,29 @@ public:
             pos_ = end + 1;
             ++line_;
             if (comment_ != 0) line = line.substr(0, line.find(comment_));
-            check_text(line);  // once the comment, which may be in any 8-bit encoding, is cut off
             split(line, words);
+            // Once the comment, which may be in any 8-bit encoding, is cut off.
+            check_text(line, !words.empty() && free_text_(words[0]));
             if (!words.empty()) return true;
         }
         return false;
     }
 
-    [[noreturn]] void fail(const std::string& what) const {
-        throw Error(name_ + ":" + std::to_string(std::max(line_, 1LL)) + ": " + what);
-    }
+    [[noreturn]] void fail(const std::string& what) const { place().fail(what); }
 
+    // The line last read (the first before any).
+    Place place() const { return {name_, std::max(line_, 1LL)}; }
     // Where the text after the line last read starts.
     std::size_t position() const { return std::min(pos_, text_.size()); }
     long long line() const { return line_; }
-    const std::string& name() const { return name_; }
 
 private:
-    // Text outside comments is UTF-8 without control characters other than tab and
-    // carriage return.
-    void check_text(std::string_view line) const {
+    // Text outside comments is UTF-8 (any 8-bit encoding on a line of free text) without
+    // control characters other than tab and carriage return.
+    void check_text(std::string_view line, bool any_8bit) const {
         for (std::size_t i = 0; i < line.size();) {
-            const std::size_t n = text_char_length(line, i);
+            const bool eight_bit = any_8bit && static_cast<unsigned char>(line[i]) >= 0x80;
+            const std::size_t n = eight_bit ? 1 : text_char_length(line, i);
             if (n == 0) {
                 char code[8];
                 std::snprintf(code, sizeof code, "0x%02x", static_cast<unsigned char>(line[i]));
@@ -106,9 +171,61 @@ private:
     std::string_view text_;
     const std::string& name_;
     char comment_;
+    IsFreeText free_text_;
     std::size_t pos_ = 0;
     long long line_ = 0;
 };
+
+// ---- encodings ------------------------------------------------------------------------
+
+// Text that begins with a UTF-8 byte-order mark, without it; other bytes as they are.
+std::string_view without_utf8_mark(std::string_view bytes) {
+    constexpr std::string_view mark = "\xef\xbb\xbf";
+    return bytes.substr(0, 3) == mark ? bytes.substr(3) : bytes;
+}
+
+// The byte order of text that begins with a UTF-16 byte-order mark, or nothing.
+std::optional<ByteOrder> utf16_order(std::string_view bytes) {
+    if (bytes.substr(0, 2) == "\xff\xfe") return ByteOrder::little;
+    if (bytes.substr(0, 2) == "\xfe\xff") return ByteOrder::big;
+    return std::nullopt;
+}
+
+void append_utf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+        return;
+    }
+    static const unsigned lead[] = {0, 0xc0, 0xe0, 0xf0};  // 110xxxxx, 1110xxxx, 11110xxx
+    const int tail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    out += static_cast<char>(lead[tail] | (c >> (6 * tail)));
+    for (int k = tail - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3f));
+}
+
+// UTF-16 text in the byte order of its byte-order mark, as UTF-8 without the mark; fails
+// for bytes that are no UTF-16 (an odd number of them, a lone surrogate).
+std::string utf8_of_utf16(std::string_view bytes, ByteOrder order, const std::string& name) {
+    const auto fail = [&](std::size_t at) {
+        Place{name}.fail("not UTF-16 text, though it begins with a UTF-16 byte-order mark (byte " +
+                         std::to_string(at) + ")");
+    };
+    if (bytes.size() % 2) fail(bytes.size() - 1);
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i < bytes.size(); i += 2) {
+        std::uint32_t c = decode<std::uint16_t>(bytes.data() + i, order);
+        const bool high = c >= 0xd800 && c < 0xdc00;
+        const std::uint32_t low = high && i + 2 < bytes.size() ? decode<std::uint16_t>(bytes.data() + i + 2, order) : 0;
+        if (low >= 0xdc00 && low < 0xe000) {
+            c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
+            i += 2;
+        } else if (c >= 0xd800 && c < 0xe000) {
+            fail(i);
+        }
+        append_utf8(out, c);
+    }
+    return out;
+}
 
 // Reads the whole word as a number of type T, written as C writes it (a "+" allowed, no
 // hexadecimal); false if it is not one or out of T's range.
@@ -119,15 +236,32 @@ bool read_number(std::string_view word, T& v) {
     return ec == std::errc() && end == word.data() + word.size();
 }
 
+// Any number as C writes it, "nan" and "inf" included; fails for a word that is none.
+double parse_any_number(const TextLines& r, std::string_view word) {
+    double v = 0;
+    if (!read_number(word, v)) r.fail("bad number '" + str(word) + "'");
+    return v;
+}
+
 // A number that a float holds, finite.
 double parse_number(const TextLines& r, std::string_view word) {
-    double v = 0;
-    if (!read_number(word, v) || !(std::abs(v) <= std::numeric_limits<float>::max()))
-        r.fail("bad number '" + str(word) + "'");
+    const double v = parse_any_number(r, word);
+    if (!(std::abs(v) <= std::numeric_limits<float>::max())) r.fail("bad number '" + str(word) + "'");
     return v;
 }
 
 float parse_float(const TextLines& r, std::string_view word) { return static_cast<float>(parse_number(r, word)); }
+
+// A value read as a double, as a float: beyond the float range, an infinity; NaN stays
+// NaN. A coordinate that is not finite leaves its vertex out (see leave_out_non_finite).
+float to_float(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return v > kMax ? std::numeric_limits<float>::infinity() : v < -kMax ? -std::numeric_limits<float>::infinity()
+                                                                         : static_cast<float>(v);
+}
+
+// A coordinate in text: any number; one that is not finite as a float leaves its vertex out.
+float parse_coordinate(const TextLines& r, std::string_view word) { return to_float(parse_any_number(r, word)); }
 
 long long parse_integer(const TextLines& r, std::string_view word) {
     long long v = 0;
@@ -151,35 +285,93 @@ void add_fan(const Corners& corners, Mesh& m) {
         m.triangles.insert(m.triangles.end(), {corners[0], corners[i], corners[i + 1]});
 }
 
-// Blue at the lowest vertex, green half way up, red at the highest.
-std::vector<float> colour_by_height(const std::vector<float>& vertices) {
-    float low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
-    for (std::size_t i = 1; i < vertices.size(); i += 3) {
-        low = std::min(low, vertices[i]);
-        high = std::max(high, vertices[i]);
-    }
-    std::vector<float> colors;
-    colors.reserve(vertices.size());
-    // In double: the difference of two floats may be past the float range.
-    const double span = static_cast<double>(high) - low;
-    for (std::size_t i = 1; i < vertices.size(); i += 3) {
-        const float t = high > low ? static_cast<float>(2 * (vertices[i] - static_cast<double>(low)) / span - 1) : 0;
-        colors.push_back(std::max(t, 0.f));
-        colors.push_back(1 - std::abs(t));
-        colors.push_back(std::max(-t, 0.f));
-    }
-    return colors;
+void add_warning(Mesh& m, std::string line) {
+    if (!line.empty()) m.warnings.push_back(std::move(line));
 }
 
-// The file's own colours when every vertex has one, else colours by height.
-Mesh finish(Mesh m) {
-    if (m.colors.size() != m.vertices.size()) m.colors = colour_by_height(m.vertices);
+// "1 triangle", "5 triangles".
+std::string count_of(std::size_t n, std::string_view what) {
+    return std::to_string(n) + " " + (n == 1 ? str(what) : plural(what));
+}
+
+bool is_finite_vertex(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+
+std::size_t count_non_finite(const std::vector<float>& vertices) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 2 < vertices.size(); i += 3) n += !is_finite_vertex(&vertices[i]);
+    return n;
+}
+
+constexpr std::uint32_t kLeftOut = std::numeric_limits<std::uint32_t>::max();
+
+// Keeps the groups of `size` vertex numbers whose vertices all stay, renumbered by
+// `new_number`; returns how many groups are left out.
+std::size_t renumber(std::vector<std::uint32_t>& indices, std::size_t size,
+                     const std::vector<std::uint32_t>& new_number) {
+    std::size_t kept = 0;
+    for (std::size_t g = 0; g + size <= indices.size(); g += size) {
+        bool whole = true;
+        for (std::size_t k = 0; k < size; ++k) whole = whole && new_number[indices[g + k]] != kLeftOut;
+        for (std::size_t k = 0; whole && k < size; ++k) indices[kept + k] = new_number[indices[g + k]];
+        kept += whole ? size : 0;
+    }
+    const std::size_t left_out = (indices.size() - kept) / size;
+    indices.resize(kept);
+    return left_out;
+}
+
+// Keeps the `width` values of each vertex that stays, in their new places.
+void keep_vertex_values(std::vector<float>& values, std::size_t width, const std::vector<std::uint32_t>& new_number) {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < new_number.size(); ++k)
+        if (new_number[k] != kLeftOut) std::copy_n(&values[width * k], width, &values[width * kept++]);
+    values.resize(width * kept);
+}
+
+// Leaves out the `non_finite` vertices that have a NaN or infinite coordinate, with their
+// colours and other values and the triangles and segments that use them, and says so in
+// one warning; fails when no vertex is left.
+void leave_out_non_finite(Mesh& m, const std::string& name, std::size_t non_finite) {
+    if (non_finite == 0) return;
+    const std::size_t total = vertex_count(m);
+    if (non_finite >= total)
+        Place{name}.fail("no vertex has finite coordinates (" + count_of(total, "vertex") + ", all NaN or infinite)");
+    std::vector<std::uint32_t> new_number(total, kLeftOut);
+    std::uint32_t kept = 0;
+    for (std::size_t k = 0; k < total; ++k)
+        if (is_finite_vertex(&m.vertices[3 * k])) new_number[k] = kept++;
+    if (m.colors.size() == m.vertices.size())
+        keep_vertex_values(m.colors, 3, new_number);
+    else
+        m.colors.clear();  // coloured by height once the vertices are known
+    keep_vertex_values(m.vertices, 3, new_number);
+    for (Property& p : m.properties) keep_vertex_values(p.values, 1, new_number);
+    const std::size_t triangles = renumber(m.triangles, 3, new_number), segments = renumber(m.lines, 2, new_number);
+    std::string users = triangles ? ", and " + count_of(triangles, "triangle") + " using them" : "";
+    if (segments) users += ", and " + count_of(segments, "line segment") + " using them";
+    add_warning(m, Place{name}.tell("left out " + std::to_string(non_finite) + " of " + count_of(total, "vertex") +
+                                    " whose coordinates are NaN or infinite" + users));
+}
+
+// The mesh as it is handed out: vertices that are not finite (`non_finite` of them) left
+// out; the file's own colours when every vertex has one, else colours by height (y)
+// through kHeightMap over the vertices' own range; the draw mode that suits its elements.
+Mesh finish(Mesh m, const std::string& name, std::size_t non_finite) {
+    leave_out_non_finite(m, name, non_finite);
+    if (m.colors.size() != m.vertices.size())
+        m.colors = colormap::colours(colormap::coordinate(m.vertices, 1), colormap::Map(kHeightMap));
+    m.mode = !m.triangles.empty() ? DRAW_TRIANGLES : !m.lines.empty() ? DRAW_LINES : DRAW_POINTS;
     return m;
 }
 
+Mesh finish(Mesh m, const std::string& name) {
+    const std::size_t non_finite = count_non_finite(m.vertices);
+    return finish(std::move(m), name, non_finite);
+}
+
 // The one line said when a file holds more than it announces: "WHERE: WHAT than ...".
-std::string more_than_announced(const std::string& where, const std::string& what) {
-    return where + ": " + what + " than the file announces; they are passed over";
+std::string more_than_announced(const Place& where, const std::string& what) {
+    return where.tell(what + " than the file announces; they are passed over");
 }
 
 // Records announced, bounded by what `bytes` can hold at `least` bytes each: what to
@@ -190,10 +382,17 @@ std::size_t affordable(std::uint64_t announced, std::size_t bytes, std::size_t l
 
 // ---- OBJ --------------------------------------------------------------------------------
 
+// Statements that name something (a group, an object, a material and its file) or switch
+// smoothing: none of it plays a part here, so their text may be in any encoding.
+bool is_obj_name(std::string_view keyword) {
+    static const char* const kinds[] = {"g", "o", "s", "mtllib", "usemtl"};
+    return std::find(std::begin(kinds), std::end(kinds), keyword) != std::end(kinds);
+}
+
 // Statements that may appear in an OBJ file but play no part in the shape shown here.
 bool is_passed_over(std::string_view keyword) {
-    static const char* const kinds[] = {"vt", "vn", "vp", "g", "o", "s", "mtllib", "usemtl", "l", "p"};
-    return std::find(std::begin(kinds), std::end(kinds), keyword) != std::end(kinds);
+    static const char* const kinds[] = {"vt", "vn", "vp"};
+    return is_obj_name(keyword) || std::find(std::begin(kinds), std::end(kinds), keyword) != std::end(kinds);
 }
 
 // "v x y z", "v x y z w" or "v x y z r g b".
@@ -202,8 +401,8 @@ void add_obj_vertex(const TextLines& r, const Words& words, Mesh& m) {
     if (numbers != 3 && numbers != 4 && numbers != 6)
         r.fail("a vertex needs x y z, optionally followed by r g b (found " + std::to_string(numbers) +
                " numbers)");
-    for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_float(r, words[i]));
-    if (numbers == 4) parse_float(r, words[4]);
+    for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_coordinate(r, words[i]));
+    if (numbers == 4) parse_any_number(r, words[4]);
     for (std::size_t i = 4; numbers == 6 && i <= 6; ++i) {
         const float c = parse_float(r, words[i]);
         if (c < 0 || c > 1) r.fail("bad colour value '" + str(words[i]) + "' (colours are from 0 to 1)");
@@ -217,32 +416,64 @@ std::uint32_t obj_corner(const TextLines& r, std::string_view word, std::size_t 
     long long i = parse_integer(r, number);
     if (i < 0) i += static_cast<long long>(count) + 1;  // -1 is the last vertex so far
     if (i < 1 || i > static_cast<long long>(count))
-        r.fail("vertex number " + str(number) + " out of range (" + std::to_string(count) + " vertices so far)");
+        r.fail(vertex_out_of_range(number, count, true));
     return static_cast<std::uint32_t>(i - 1);
 }
 
-void add_obj_face(const TextLines& r, const Words& words, Mesh& m, Corners& corners) {
-    if (words.size() < 4) r.fail("a face needs at least 3 vertices");
+// The vertex numbers of an element ("f", "l" or "p") of at least `least` vertices.
+const Corners& obj_corners(const TextLines& r, const Words& words, std::size_t least, const char* what,
+                           const Mesh& m, Corners& corners) {
+    if (words.size() - 1 < least) r.fail(std::string("a ") + what + " needs at least " + count_of(least, "vertex"));
     corners.clear();
     for (std::size_t i = 1; i < words.size(); ++i) corners.push_back(obj_corner(r, words[i], vertex_count(m)));
-    add_fan(corners, m);
+    return corners;
+}
+
+// A polyline "l a b c ...": the segments a-b, b-c, ...
+void add_obj_line(const Corners& corners, Mesh& m) {
+    for (std::size_t i = 0; i + 1 < corners.size(); ++i) m.lines.insert(m.lines.end(), {corners[i], corners[i + 1]});
+}
+
+// A mesh is shown as one kind of element: faces if it has any, else lines. Leaves out the
+// line elements beside faces and the point elements beside faces or lines, with a warning
+// that names them.
+void keep_one_shape(Mesh& m, const std::string& name, std::size_t line_elements, std::size_t point_elements) {
+    const bool faces = !m.triangles.empty();
+    if (!faces) line_elements = 0;
+    if (!faces && m.lines.empty()) point_elements = 0;
+    if (line_elements + point_elements == 0) return;
+    if (faces) m.lines.clear();
+    std::string left_out = line_elements ? count_of(line_elements, "line element") + " ('l')" : "";
+    if (point_elements)
+        left_out += (line_elements ? " and " : "") + count_of(point_elements, "point element") + " ('p')";
+    add_warning(m, Place{name}.tell(std::string("only the ") + (faces ? "faces" : "lines") + " are shown, not the " +
+                                    left_out));
 }
 
 Mesh parse_obj(std::string_view text, const std::string& name) {
-    TextLines r(text, name);
+    TextLines r(text, name, '#', is_obj_name);
     Mesh m;
     Corners corners;
+    std::size_t line_elements = 0, point_elements = 0;
     for (Words words; r.next(words);) {
-        if (words[0] == "v")
+        if (words[0] == "v") {
             add_obj_vertex(r, words, m);
-        else if (words[0] == "f")
-            add_obj_face(r, words, m, corners);
-        else if (!is_passed_over(words[0]))
+        } else if (words[0] == "f") {
+            add_fan(obj_corners(r, words, 3, "face", m, corners), m);
+        } else if (words[0] == "l") {
+            add_obj_line(obj_corners(r, words, 2, "line", m, corners), m);
+            ++line_elements;
+        } else if (words[0] == "p") {
+            obj_corners(r, words, 1, "point element", m, corners);  // every vertex is shown as a point
+            ++point_elements;
+        } else if (!is_passed_over(words[0])) {
             r.fail("unknown statement '" + str(words[0]) + "'");
+        }
     }
     if (r.line() == 0) r.fail("empty file");
     if (m.vertices.empty()) r.fail("no vertices in the file");
-    return finish(std::move(m));
+    keep_one_shape(m, name, line_elements, point_elements);
+    return finish(std::move(m), name);
 }
 
 // ---- OFF --------------------------------------------------------------------------------
@@ -286,8 +517,9 @@ std::pair<OffLayout, std::pair<std::uint32_t, std::uint32_t>> read_off_counts(Te
         if (!words.empty() && words[0] == "BINARY") r.fail("binary OFF files are not read");
         if (words.empty() && !r.next(words)) r.fail("the file ends before the counts line");
     }
-    if (words.size() != 3) r.fail("expected the counts line: vertices faces edges");
-    parse_count(r, words[2]);  // the edge count is not used, but must be a number
+    // The edge count is not used and may be left out, but when given it must be a number.
+    if (words.size() != 2 && words.size() != 3) r.fail("expected the counts line: vertices faces [edges]");
+    if (words.size() == 3) parse_count(r, words[2]);
     const std::uint32_t vertices = parse_count(r, words[0]);
     if (vertices == 0) r.fail("no vertices in the file");
     return {layout, {vertices, parse_count(r, words[1])}};
@@ -314,9 +546,7 @@ public:
     // The colours from 0 to 1; fails for a value over 1 in a file of decimal colours.
     std::vector<float> scaled(const std::string& name) {
         const float scale = !decimals_ && largest_ > 1 ? 1 / 255.f : 1;
-        if (largest_ * scale > 1)
-            throw Error(name + ":" + std::to_string(largest_line_) +
-                        ": colour value over 1 (or over 255 in whole numbers)");
+        if (largest_ * scale > 1) Place{name, largest_line_}.fail("colour value over 1 (or over 255 in whole numbers)");
         for (float& v : raw_) v *= scale;
         return std::move(raw_);
     }
@@ -340,8 +570,8 @@ void add_off_vertex(const TextLines& r, const Words& words, const OffLayout& lay
     const bool alpha = layout.colour && words.size() == fixed + 4;
     if (words.size() != fixed + (layout.colour ? 3 : 0) + (alpha ? 1 : 0))
         r.fail("a vertex needs " + off_vertex_shape(layout));
-    for (std::size_t i = 0; i < 3; ++i) m.vertices.push_back(parse_float(r, words[i]));
-    for (std::size_t i = 3; i < words.size(); ++i) parse_float(r, words[i]);  // all must be numbers
+    for (std::size_t i = 0; i < 3; ++i) m.vertices.push_back(parse_coordinate(r, words[i]));
+    for (std::size_t i = 3; i < words.size(); ++i) parse_any_number(r, words[i]);  // all must be numbers
     if (layout.colour) colours.add(r, words, 3 + (layout.normal ? 3 : 0));
 }
 
@@ -353,8 +583,7 @@ void add_off_face(const TextLines& r, const Words& words, Mesh& m, Corners& corn
     for (std::uint32_t i = 1; i <= n; ++i) {
         const long long v = parse_integer(r, words[i]);
         if (v < 0 || v >= static_cast<long long>(vertex_count(m)))
-            r.fail("vertex number " + str(words[i]) + " out of range (" + std::to_string(vertex_count(m)) +
-                   " vertices)");
+            r.fail(vertex_out_of_range(words[i], vertex_count(m)));
         corners.push_back(static_cast<std::uint32_t>(v));
     }
     add_fan(corners, m);
@@ -375,7 +604,7 @@ void read_lines(TextLines& r, std::uint64_t count, std::string_view what, Add ad
 std::string warn_of_more_lines(TextLines& r) {
     Words words;
     if (!r.next(words)) return {};
-    return more_than_announced(r.name() + ":" + std::to_string(r.line()), "more lines");
+    return more_than_announced(r.place(), "more lines");
 }
 
 Mesh parse_off(std::string_view text, const std::string& name) {
@@ -390,9 +619,9 @@ Mesh parse_off(std::string_view text, const std::string& name) {
     m.vertices.reserve(3 * affordable(counts.first, text.size(), 6));
     read_lines(r, counts.first, "vertex", [&](const Words& w) { add_off_vertex(r, w, layout, m, colours); });
     read_lines(r, counts.second, "face", [&](const Words& w) { add_off_face(r, w, m, corners); });
-    m.warning = warn_of_more_lines(r);
+    add_warning(m, warn_of_more_lines(r));
     if (layout.colour) m.colors = colours.scaled(name);
-    return finish(std::move(m));
+    return finish(std::move(m), name);
 }
 
 // ---- PLY --------------------------------------------------------------------------------
@@ -438,6 +667,29 @@ enum class Encoding { ascii, little, big };
 struct PlyHeader {
     Encoding encoding = Encoding::ascii;
     std::vector<PlyElement> elements;
+    std::string passed_over;  // the warning for header lines that are no PLY keyword, or empty
+};
+
+// Lines of remarks, whose text may be in any encoding.
+bool is_ply_remark(std::string_view keyword) { return keyword == "comment" || keyword == "obj_info"; }
+
+// One warning for the header lines that begin with no PLY keyword: how many, and where
+// the first one is.
+class PassedOverLines {
+public:
+    void add(const TextLines& r, std::string_view first_word) {
+        if (count_++ == 0) first_ = r.place().tell(""), word_ = str(first_word);
+    }
+    std::string warning() const {
+        if (count_ == 0) return {};
+        return first_ + "passed over " + count_of(count_, "header line") + " that begin" + (count_ == 1 ? "s" : "") +
+               " with no PLY keyword (the first with '" + word_ + "')";
+    }
+
+private:
+    std::size_t count_ = 0;
+    std::string first_;  // "FILE:LINE: " of the first
+    std::string word_;
 };
 
 Type ply_type(const TextLines& r, std::string_view word) {
@@ -488,6 +740,7 @@ PlyHeader read_ply_header(TextLines& r) {
     if (!r.next(words)) r.fail("empty file");
     if (words.size() != 1 || words[0] != "ply") r.fail("not a PLY file (it must begin with 'ply')");
     PlyHeader h;
+    PassedOverLines passed_over;
     bool has_format = false;
     while (true) {
         if (!r.next(words)) r.fail("the file ends before 'end_header'");
@@ -499,10 +752,11 @@ PlyHeader read_ply_header(TextLines& r) {
             read_ply_element(r, words, h);
         else if (key == "property")
             read_ply_property(r, words, h);
-        else if (key != "comment" && key != "obj_info")
-            r.fail("unknown header line '" + str(key) + "'");
+        else if (!is_ply_remark(key))
+            passed_over.add(r, key);  // an exporter's own line, such as "Created by ..."
     }
     if (!has_format) r.fail("no 'format' line in the header");
+    h.passed_over = passed_over.warning();
     return h;
 }
 
@@ -520,7 +774,7 @@ public:
     double value(Type t) {
         if (at_ >= words_.size()) r_.fail("fewer values on the line than its element has");
         const std::string_view word = words_[at_++];
-        if (!is_whole(t)) return parse_number(r_, word);
+        if (!is_whole(t)) return parse_any_number(r_, word);  // a coordinate may be NaN
         const long long v = parse_integer(r_, word);
         if (!fits(v, t)) r_.fail("value " + str(word) + " out of range for its type");
         return static_cast<double>(v);
@@ -550,26 +804,25 @@ private:
 // The values of a binary PLY file, in either byte order.
 class BinaryValues {
 public:
-    BinaryValues(std::string_view data, const std::string& name, bool big_endian)
-        : data_(data), name_(name), swap_(big_endian != host_is_big_endian()) {}
+    BinaryValues(std::string_view data, const std::string& name, ByteOrder order)
+        : data_(data), file_{name}, order_(order) {}
 
     void begin(const PlyElement& e, std::uint64_t i) { element_ = &e, record_ = i; }
 
     double value(Type t) {
         const std::size_t n = size_of(t);
-        if (data_.size() - at_ < n)
-            throw Error(name_ + ": " + ends_after(record_, element_->count, element_->name));
+        if (data_.size() - at_ < n) file_.fail(ends_after(record_, element_->count, element_->name));
         const char* p = data_.data() + at_;
         at_ += n;
         switch (t) {
-        case Type::i8: return load<std::int8_t>(p);
-        case Type::u8: return load<std::uint8_t>(p);
-        case Type::i16: return load<std::int16_t>(p);
-        case Type::u16: return load<std::uint16_t>(p);
-        case Type::i32: return load<std::int32_t>(p);
-        case Type::u32: return load<std::uint32_t>(p);
-        case Type::f32: return load<float>(p);
-        case Type::f64: return load<double>(p);
+        case Type::i8: return decode<std::int8_t>(p, order_);
+        case Type::u8: return decode<std::uint8_t>(p, order_);
+        case Type::i16: return decode<std::int16_t>(p, order_);
+        case Type::u16: return decode<std::uint16_t>(p, order_);
+        case Type::i32: return decode<std::int32_t>(p, order_);
+        case Type::u32: return decode<std::uint32_t>(p, order_);
+        case Type::f32: return decode<float>(p, order_);
+        case Type::f64: return decode<double>(p, order_);
         }
         return 0;
     }
@@ -577,56 +830,66 @@ public:
     void end() {}
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw Error(name_ + ": " + element_->name + " " + std::to_string(record_ + 1) + " of " +
-                    std::to_string(element_->count) + ": " + what);
+        file_.fail(element_->name + " " + std::to_string(record_ + 1) + " of " + std::to_string(element_->count) +
+                   ": " + what);
     }
 
     std::string trailing_warning() const {
         if (at_ == data_.size()) return {};
-        return more_than_announced(name_, std::to_string(data_.size() - at_) + " bytes more");
+        return more_than_announced(file_, std::to_string(data_.size() - at_) + " bytes more");
     }
 
 private:
-    static bool host_is_big_endian() {
-        const std::uint16_t one = 1;
-        unsigned char first;
-        std::memcpy(&first, &one, 1);
-        return first == 0;
-    }
-
-    template <class T>
-    T load(const char* p) const {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, p, sizeof(T));
-        if (swap_) std::reverse(bytes, bytes + sizeof(T));
-        T v;
-        std::memcpy(&v, bytes, sizeof(T));
-        return v;
-    }
-
     std::string_view data_;
-    const std::string& name_;
-    bool swap_;
+    Place file_;
+    ByteOrder order_;
     std::size_t at_ = 0;
     const PlyElement* element_ = nullptr;
     std::uint64_t record_ = 0;
 };
 
 // What a property of the vertex or face element means here.
-enum Role : int { kX, kY, kZ, kRed, kGreen, kBlue, kCorners, kNone };
+// kScalar: any other single value of a vertex, kept as a Mesh::Property.
+enum Role : int { kX, kY, kZ, kRed, kGreen, kBlue, kCorners, kScalar, kNone };
+
+// The names that writers give a vertex's position and colour.
+bool names_role(std::string_view name, Role role) {
+    static const std::vector<std::string_view> names[] = {
+        {"x"}, {"y"}, {"z"}, {"red", "r", "diffuse_red"}, {"green", "g", "diffuse_green"}, {"blue", "b", "diffuse_blue"}};
+    return std::find(names[role].begin(), names[role].end(), name) != names[role].end();
+}
+
+Role vertex_role(const PlyProperty& p) {
+    if (p.list) return kNone;
+    for (int k = kX; k <= kBlue; ++k)
+        if (names_role(p.name, static_cast<Role>(k))) return static_cast<Role>(k);
+    return kScalar;
+}
 
 std::vector<Role> ply_roles(const PlyElement& e) {
-    static const char* const names[] = {"x", "y", "z", "red", "green", "blue"};
     std::vector<Role> roles;
     for (const PlyProperty& p : e.properties) {
         Role role = kNone;
-        if (e.name == "vertex" && !p.list)
-            for (int k = kX; k <= kBlue; ++k)
-                if (p.name == names[k]) role = static_cast<Role>(k);
+        if (e.name == "vertex") role = vertex_role(p);
         if (e.name == "face" && p.list && (p.name == "vertex_indices" || p.name == "vertex_index")) role = kCorners;
         roles.push_back(role);
     }
     return roles;
+}
+
+
+// One Mesh::Property for each kScalar property of the element, in the file's order;
+// returns, for each property, its place in m.properties (or none).
+std::vector<std::size_t> add_scalar_properties(const PlyElement& e, const std::vector<Role>& roles, std::size_t room,
+                                               Mesh& m) {
+    std::vector<std::size_t> slots(roles.size(), 0);
+    for (std::size_t k = 0; k < roles.size(); ++k) {
+        if (roles[k] != kScalar) continue;
+        slots[k] = m.properties.size();
+        m.properties.push_back({e.properties[k].name, {}});
+        m.properties.back().values.reserve(room);
+    }
+    return slots;
 }
 
 bool has_roles(const std::vector<Role>& roles, Role first, Role last) {
@@ -638,8 +901,9 @@ bool has_roles(const std::vector<Role>& roles, Role first, Role last) {
 // Reads every record of one element; keeps positions and colours of vertices and the
 // corners of faces, passes over everything else.
 template <class Values>
-void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertices, Mesh& m) {
+void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertices, std::size_t room, Mesh& m) {
     const std::vector<Role> roles = ply_roles(e);
+    const std::vector<std::size_t> slots = add_scalar_properties(e, roles, room, m);
     const bool coloured = e.name == "vertex" && has_roles(roles, kRed, kBlue);
     double scale[3] = {1, 1, 1};
     Corners corners;
@@ -652,6 +916,7 @@ void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertic
             if (!p.list) {
                 const double v = in.value(p.type);
                 if (roles[k] < kCorners) kept[roles[k]] = v;
+                if (roles[k] == kScalar) m.properties[slots[k]].values.push_back(to_float(v));
                 if (roles[k] >= kRed && roles[k] <= kBlue) scale[roles[k] - kRed] = colour_scale(p.type);
                 continue;
             }
@@ -661,8 +926,7 @@ void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertic
                 const double v = in.value(p.type);
                 if (roles[k] != kCorners) continue;
                 if (!(v >= 0 && v < static_cast<double>(vertices)) || v != std::floor(v))
-                    in.fail("vertex number " + std::to_string(static_cast<long long>(v)) + " out of range (" +
-                            std::to_string(vertices) + " vertices)");
+                    in.fail(vertex_out_of_range(std::to_string(static_cast<long long>(v)), vertices));
                 corners.push_back(static_cast<std::uint32_t>(v));
             }
             if (roles[k] == kCorners && corners.size() < 3) in.fail("a face needs at least 3 vertices");
@@ -670,11 +934,7 @@ void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertic
         in.end();
         if (e.name == "face") add_fan(corners, m);
         if (e.name != "vertex") continue;
-        for (int c = kX; c <= kZ; ++c) {
-            if (!(std::abs(kept[c]) <= std::numeric_limits<float>::max()))
-                in.fail("a coordinate is not a finite number");
-            m.vertices.push_back(static_cast<float>(kept[c]));
-        }
+        for (int c = kX; c <= kZ; ++c) m.vertices.push_back(to_float(kept[c]));
         for (int c = kRed; coloured && c <= kBlue; ++c) {
             const double v = kept[c] / scale[c - kRed];
             if (!(v >= 0 && v <= 1)) in.fail("colour value out of range");
@@ -694,18 +954,22 @@ template <class Values>
 Mesh read_ply_data(Values& in, const PlyHeader& h, std::size_t data_bytes) {
     Mesh m;
     std::uint64_t vertices = 0;
+    const auto room = [&](const PlyElement& e) {
+        return affordable(e.count, data_bytes, least_record_bytes(e, h.encoding != Encoding::ascii));
+    };
     for (const PlyElement& e : h.elements) {
         if (e.name == "vertex") vertices = e.count;
-        const std::size_t room = affordable(e.count, data_bytes, least_record_bytes(e, h.encoding != Encoding::ascii));
-        if (e.name == "vertex") m.vertices.reserve(3 * room), m.colors.reserve(3 * room);
-        if (e.name == "face") m.triangles.reserve(3 * room);
+        if (e.name == "vertex") m.vertices.reserve(3 * room(e)), m.colors.reserve(3 * room(e));
+        if (e.name == "face") m.triangles.reserve(3 * room(e));
     }
-    for (const PlyElement& e : h.elements) read_ply_element_data(in, e, vertices, m);
-    m.warning = in.trailing_warning();
+    add_warning(m, h.passed_over);
+    for (const PlyElement& e : h.elements) read_ply_element_data(in, e, vertices, room(e), m);
+    add_warning(m, in.trailing_warning());
     return m;
 }
 
-// The header describes vertices with x, y and z, and faces with whole vertex numbers.
+// The header describes one vertex element with x, y and z, and faces with whole vertex
+// numbers.
 void check_ply_header(const TextLines& r, const PlyHeader& h) {
     bool has_vertices = false;
     for (const PlyElement& e : h.elements) {
@@ -714,6 +978,7 @@ void check_ply_header(const TextLines& r, const PlyHeader& h) {
             if (roles[k] == kCorners && !is_whole(e.properties[k].type))
                 r.fail("the face element's vertex numbers must be of a whole-number type");
         if (e.name != "vertex") continue;
+        if (has_vertices) r.fail("more than one vertex element in the header");
         if (!has_roles(roles, kX, kZ)) r.fail("the vertex element has no x, y and z");
         if (e.count == 0) r.fail("no vertices in the file");
         has_vertices = true;
@@ -721,17 +986,19 @@ void check_ply_header(const TextLines& r, const PlyHeader& h) {
     if (!has_vertices) r.fail("no vertex element in the header");
 }
 
-Mesh parse_ply(std::string_view bytes, const std::string& name) {
-    TextLines r(bytes, name, 0);
+// `from_utf16`: the bytes are text converted from UTF-16, which cannot hold binary data.
+Mesh parse_ply(std::string_view bytes, const std::string& name, bool from_utf16) {
+    TextLines r(bytes, name, 0, is_ply_remark);
     const PlyHeader h = read_ply_header(r);
     check_ply_header(r, h);
     const std::string_view data = bytes.substr(r.position());
     if (h.encoding == Encoding::ascii) {
         AsciiValues in(r);
-        return finish(read_ply_data(in, h, data.size()));
+        return finish(read_ply_data(in, h, data.size()), name);
     }
-    BinaryValues in(data, name, h.encoding == Encoding::big);
-    return finish(read_ply_data(in, h, data.size()));
+    if (from_utf16) Place{name}.fail("a UTF-16 text file cannot hold binary PLY data");
+    BinaryValues in(data, name, h.encoding == Encoding::big ? ByteOrder::big : ByteOrder::little);
+    return finish(read_ply_data(in, h, data.size()), name);
 }
 
 // ---- STL --------------------------------------------------------------------------------
@@ -757,7 +1024,7 @@ void read_stl_facet(TextLines& r, Words& words, Mesh& m) {
     expect_line(r, words, "outer");
     for (int k = 0; k < 3; ++k) {
         if (expect_line(r, words, "vertex").size() != 4) r.fail("a vertex needs 3 numbers: x y z");
-        for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_float(r, words[i]));
+        for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_coordinate(r, words[i]));
     }
     expect_line(r, words, "endloop");
     expect_line(r, words, "endfacet");
@@ -780,24 +1047,12 @@ Mesh parse_stl_text(std::string_view text, const std::string& name) {
         }
     }
     if (m.vertices.empty()) r.fail("no triangles in the file");
-    return finish(std::move(m));
-}
-
-std::uint32_t little_u32(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
-float little_float(const char* p) {
-    const std::uint32_t bits = little_u32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
+    return finish(std::move(m), name);
 }
 
 // The size a binary file of the header's triangle count has; `start`: its first 84 bytes.
 std::uint64_t stl_binary_size(std::string_view start) {
-    return kStlHeader + std::uint64_t{kStlTriangle} * little_u32(start.data() + 80);
+    return kStlHeader + std::uint64_t{kStlTriangle} * decode<std::uint32_t>(start.data() + 80, ByteOrder::little);
 }
 
 // True if the first 84 bytes hold no control character: a binary header's triangle count
@@ -815,10 +1070,11 @@ bool looks_like_stl_text(std::string_view start) {
 }
 
 // Binary when the size is exactly what a binary header would announce, else text when it
-// looks like text, else binary. `start`: the first 84 bytes of a file of `size` bytes.
+// looks like text (after a UTF-8 byte-order mark) or begins with a UTF-16 byte-order mark,
+// else binary. `start`: the first 84 bytes of a file of `size` bytes.
 bool stl_is_binary(std::string_view start, std::uint64_t size) {
     if (size >= kStlHeader && stl_binary_size(start) == size) return true;
-    return !looks_like_stl_text(start);
+    return !utf16_order(start) && !looks_like_stl_text(without_utf8_mark(start));
 }
 
 // A binary file of `size` bytes: 80 bytes of header and the triangle count (`start`),
@@ -827,41 +1083,39 @@ bool stl_is_binary(std::string_view start, std::uint64_t size) {
 // checked against the size before.
 template <class NextBlock>
 Mesh read_stl_binary(std::string_view start, std::uint64_t size, const std::string& name, NextBlock next_block) {
-    if (size < kStlHeader) throw Error(name + ": not an STL file (no 'solid' line, and too short for a binary header)");
+    const Place file{name};
+    if (size < kStlHeader) file.fail("not an STL file (no 'solid' line, and too short for a binary header)");
     if (stl_binary_size(start) > size && is_text(start))
-        throw Error(name + ": not an STL file (no 'solid' line, and text where a binary header has its triangle count)");
-    const std::uint32_t count = little_u32(start.data() + 80);
-    if (stl_binary_size(start) > size)
-        throw Error(name + ": " + ends_after((size - kStlHeader) / kStlTriangle, count, "triangle"));
-    if (count == 0) throw Error(name + ": no triangles in the file");
+        file.fail("not an STL file (no 'solid' line, and text where a binary header has its triangle count)");
+    const std::uint32_t count = decode<std::uint32_t>(start.data() + 80, ByteOrder::little);
+    if (stl_binary_size(start) > size) file.fail(ends_after((size - kStlHeader) / kStlTriangle, count, "triangle"));
+    if (count == 0) file.fail("no triangles in the file");
     constexpr std::size_t kBlock = 16384;  // triangles handed over at once
     Mesh m;
     if (stl_binary_size(start) < size)
-        m.warning = more_than_announced(name, std::to_string(size - stl_binary_size(start)) + " bytes more");
+        add_warning(m, more_than_announced(file, std::to_string(size - stl_binary_size(start)) + " bytes more"));
     // Reserved and appended, not resized: zero-filling would be one more pass over memory.
     m.vertices.reserve(std::size_t{9} * count);
     m.triangles.reserve(std::size_t{3} * count);
+    std::size_t non_finite = 0;  // counted here, where the corners are at hand
     for (std::size_t t = 0; t < count;) {
         const std::string_view block = next_block(std::min<std::size_t>(kBlock, count - t));
         for (std::size_t at = 0; at < block.size(); at += kStlTriangle, ++t) {
             float xyz[9];
-            for (std::size_t k = 0; k < 9; ++k) {
-                xyz[k] = little_float(block.data() + at + 12 + 4 * k);
-                if (!std::isfinite(xyz[k]))
-                    throw Error(name + ": triangle " + std::to_string(t + 1) + " of " + std::to_string(count) +
-                                ": a coordinate is not a finite number");
-            }
+            for (std::size_t k = 0; k < 9; ++k)
+                xyz[k] = decode<float>(block.data() + at + 12 + 4 * k, ByteOrder::little);
+            for (std::size_t k = 0; k < 9; k += 3) non_finite += !is_finite_vertex(xyz + k);
             for (float f : xyz) m.vertices.push_back(f);
             for (std::uint32_t k = 0; k < 3; ++k) m.triangles.push_back(static_cast<std::uint32_t>(3 * t + k));
         }
     }
-    return finish(std::move(m));
+    return finish(std::move(m), name, non_finite);
 }
 
 Mesh parse_stl(std::string_view bytes, const std::string& name) {
-    if (bytes.empty()) throw Error(name + ":1: empty file");
+    if (bytes.empty()) Place{name, 1}.fail("empty file");
     const std::string_view start = bytes.substr(0, kStlHeader);
-    if (!stl_is_binary(start, bytes.size())) return parse_stl_text(bytes, name);
+    if (!stl_is_binary(start, bytes.size())) return parse_stl_text(without_utf8_mark(bytes), name);
     std::size_t at = kStlHeader;
     return read_stl_binary(start, bytes.size(), name, [&](std::size_t n) {
         at += n * kStlTriangle;
@@ -870,7 +1124,7 @@ Mesh parse_stl(std::string_view bytes, const std::string& name) {
 }
 
 [[noreturn]] void throw_changed(const std::string& name) {
-    throw Error(name + ": read error (the file changed while it was read?)");
+    Place{name}.fail("read error (the file changed while it was read?)");
 }
 
 // A binary STL file read in blocks as it is parsed, not held whole; nothing for a text
@@ -901,17 +1155,29 @@ Format format_of(const std::string& path) {
         {".obj", Format::obj}, {".off", Format::off}, {".ply", Format::ply}, {".stl", Format::stl}};
     for (const auto& [name, format] : known)
         if (ext == name) return format;
-    throw Error(path + ": not an .obj, .off, .ply or .stl file name");
+    Place{path}.fail("not an .obj, .off, .ply or .stl file name");
 }
 
-Mesh parse(Format format, std::string_view bytes, const std::string& name) {
+namespace {
+
+// `from_utf16`: the bytes are text converted from UTF-16.
+Mesh parse_format(Format format, std::string_view bytes, const std::string& name, bool from_utf16) {
     switch (format) {
-    case Format::obj: return parse_obj(bytes, name);
-    case Format::off: return parse_off(bytes, name);
-    case Format::ply: return parse_ply(bytes, name);
-    case Format::stl: return parse_stl(bytes, name);
+    case Format::obj: return parse_obj(without_utf8_mark(bytes), name);
+    case Format::off: return parse_off(without_utf8_mark(bytes), name);
+    case Format::ply: return parse_ply(without_utf8_mark(bytes), name, from_utf16);
+    case Format::stl: return parse_stl(bytes, name);  // a binary header may begin with any bytes
     }
-    throw Error(name + ": unknown format");
+    Place{name}.fail("unknown format");
+}
+
+}  // namespace
+
+Mesh parse(Format format, std::string_view bytes, const std::string& name) {
+    const std::optional<ByteOrder> utf16 = utf16_order(bytes);
+    if (utf16 && !(format == Format::stl && stl_is_binary(bytes.substr(0, kStlHeader), bytes.size())))
+        return parse_format(format, utf8_of_utf16(bytes, *utf16, name), name, true);
+    return parse_format(format, bytes, name, false);
 }
 
 Mesh read(const std::string& path) {
@@ -919,13 +1185,13 @@ Mesh read(const std::string& path) {
     // Checked before opening: opening a named pipe waits for a writer.
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status)) throw Error(path + ": is a directory");
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw Error(path + ": not a regular file");
+    const Place file{path};
+    if (std::filesystem::is_directory(status)) file.fail("is a directory");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) file.fail("not a regular file");
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error(path + ": cannot open: " + std::strerror(errno));
+    if (!in) file.fail(std::string("cannot open: ") + std::strerror(errno));
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) throw Error(path + ": cannot read: " + ec.message());
+    if (ec) file.fail("cannot read: " + ec.message());
     if (format == Format::stl)
         if (std::optional<Mesh> m = read_stl_binary_file(in, size, path)) return std::move(*m);
     // Not a std::string: its zero-filling would touch every page once more.
@@ -933,6 +1199,16 @@ Mesh read(const std::string& path) {
     if (!in.read(bytes.get(), static_cast<std::streamsize>(size)) || in.peek() != std::char_traits<char>::eof())
         throw_changed(path);
     return parse(format, std::string_view(bytes.get(), size), path);
+}
+
+const std::vector<std::uint32_t>& indices(const Mesh& mesh) { return mesh.mode == DRAW_LINES ? mesh.lines : mesh.triangles; }
+
+std::vector<std::uint32_t>& indices(Mesh& mesh) { return mesh.mode == DRAW_LINES ? mesh.lines : mesh.triangles; }
+
+const std::vector<float>* property(const Mesh& mesh, std::string_view name) {
+    for (const Property& p : mesh.properties)
+        if (p.name == name) return &p.values;
+    return nullptr;
 }
 
 Placement fit_in_sphere(Mesh& mesh, float radius) {

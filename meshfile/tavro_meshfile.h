@@ -1,28 +1,86 @@
 // tavro meshfile: reading a mesh from the files people have into arrays for setVertices.
 //
+// Usage, in ten lines (a PLY, OBJ, OFF or STL file in a window):
+//
+//     #include <OpenGL_lib.h>
+//     #include <tavro_meshfile.h>
+//     #include <iostream>
+//     using namespace tavro;
+//     int main(int argc, char** argv) {
+//         if (argc != 2) return 2;
+//         meshfile::Mesh m;
+//         try { m = meshfile::read(argv[1]); }
+//         catch (const meshfile::Error& e) { std::cerr << e.what() << '\n'; return 2; }
+//         meshfile::fit_in_sphere(m, 2);  // whatever its size, in front of the viewer
+//         glout.open(640, 480);
+//         glout.setVertices(m.vertices, m.colors, meshfile::indices(m), m.mode);
+//         glout.show();
+//     }
+//
+// Build with it: in CMake, find_package(tavro) and target_link_libraries(prog PRIVATE
+// tavro::tavro tavro::meshfile); otherwise `pkg-config --cflags --libs tavro-meshfile
+// tavro`. The component needs nothing but the C++ standard library and tavro's colour
+// maps (tavro::colormap, linked for you); a program that reads no files links nothing of
+// it. Its header takes DrawMode from OpenGL_lib.h, installed in the same folder.
+//
+// What read() returns: a Mesh whose vertices, colors, indices(m) and mode go to
+// setVertices as they are: every position a finite number, one colour per vertex from 0
+// to 1, every index a vertex, DRAW_TRIANGLES for a file with faces, DRAW_LINES for one
+// with lines (OBJ) but no faces and DRAW_POINTS for a point cloud. A file whose vertices
+// are not all coloured is coloured by height (y) through the colour map kHeightMap
+// ("turbo": dark blue at the lowest vertex, through green, to dark red at the highest). A PLY file's other single-valued vertex properties
+// (quality, intensity, confidence, nx...) come as named arrays in Mesh::properties, for
+// colouring with tavro_colormap.h.
+//
+// Errors are exceptions, meshfile::Error, each one line that names the file and, in text,
+// the line: "FILE:LINE: what is wrong", or "FILE: what is wrong" in binary data and for a
+// file that cannot be read at all. They were chosen over returned values because a mesh is
+// only ever returned whole: there is no partial result to hand back. What is passed over
+// or left out of a file that can be shown (more lines or bytes than it announces,
+// vertices that are not finite, lines beside faces...) leaves one line of the same form
+// in Mesh::warnings for each kind of thing; nothing is printed.
+//
+// Threads: read, parse and fit_in_sphere keep no state; any thread may call them.
+//
+// The formats:
 // OBJ: "v x y z" (or "v x y z w", w ignored) and "v x y z r g b" (0 to 1) for vertices, "f a b c ..."
 //   for faces with 1-based vertex numbers, negative ones counting back from the last
-//   vertex, and "/texture/normal" parts ignored. Texture coordinates, normals, groups,
-//   objects, smoothing groups, materials, lines and points are passed over.
+//   vertex, and "/texture/normal" parts ignored; "l a b c ..." polylines, made into line
+//   segments a-b, b-c, ...; "p a b ..." points. A file with faces is shown as its faces, a
+//   file with lines but no faces as its lines, any other file as a cloud of its vertices;
+//   lines or points left out beside faces (or points beside lines) are named in a warning.
+//   Texture coordinates, normals, groups, objects, smoothing groups and materials are
+//   passed over; the names in "g", "o", "s", "mtllib" and "usemtl" may be in any 8-bit
+//   encoding.
 // OFF and its relatives: an optional header word ("OFF", "COFF", "NOFF", "CNOFF", "STOFF",
-//   "STCNOFF" and so on), the counts "vertices faces edges", one line per vertex, one
+//   "STCNOFF" and so on), the counts "vertices faces edges" (the edge count, which is not
+//   used, may be left out), one line per vertex, one
 //   "n i1 ... in" line per face with 0-based vertex numbers (a face colour after the
 //   numbers is passed over). A vertex line is "x y z", then "nx ny nz" with N, a colour
 //   "r g b" or "r g b a" with C, "s t" with ST. A colour written in whole numbers is from
 //   0 to 255, one written with a decimal point or exponent from 0 to 1; alpha is ignored.
 // PLY: ASCII, binary_little_endian or binary_big_endian, any property types. The
-//   "vertex" element's x, y, z and, when present, red, green, blue (whole-number types
-//   from 0 to 255, 0 to 65535 for ushort; float types from 0 to 1); the "face" element's
-//   "vertex_indices" (or "vertex_index") list. Other elements and properties are passed
-//   over. A file without faces is a point cloud.
+//   "vertex" element's x, y, z and, when present, its colour: red, green, blue (or r, g,
+//   b, or diffuse_red, diffuse_green, diffuse_blue; whole-number types from 0 to 255, 0
+//   to 65535 for ushort; float types from 0 to 1); its other single values as
+//   Mesh::properties; the "face" element's "vertex_indices" (or "vertex_index") list.
+//   Other elements and lists are passed over. A file without faces is a point cloud.
+//   Header lines that begin with no PLY keyword (an exporter's "Created by ..." line) are
+//   passed over with a warning; the text of "comment" and "obj_info" lines may be in any
+//   8-bit encoding.
 // STL: ASCII ("solid" ... "endsolid", keywords in any case) or binary (80-byte header, triangle count, 50 bytes
 //   per triangle). A file is binary when its size is exactly what its triangle count
 //   needs, even if its header begins with "solid" as some writers make it.
 //
 // In the text formats "#" starts a comment (OBJ, OFF; its text may be in any 8-bit
-// encoding, the rest is UTF-8) and a line is one record (PLY).
-// Polygons are split into triangles as fans from their first corner. A file whose
-// vertices are not all coloured is coloured by height.
+// encoding, the rest is UTF-8) and a line is one record (PLY). Text may begin with a
+// UTF-8 byte-order mark, which is passed over, or be UTF-16 with a byte-order mark (either
+// byte order), which is read as the same text in UTF-8 (a binary PLY cannot be UTF-16).
+// Polygons are split into triangles as fans from their first corner.
+// Vertices with a coordinate that is NaN or infinite (or, in text, beyond the float
+// range) are left out together with the triangles and segments that use them (and their
+// values in Mesh::properties), with a warning that says how many; a file with no other
+// vertex is an error.
 // More records than the counts announce (OFF, PLY, binary STL) load what was announced
 // and leave a warning; fewer are an error.
 #pragma once
@@ -33,14 +91,32 @@
 #include <string_view>
 #include <vector>
 
+#include "OpenGL_lib.h"
+
 namespace tavro::meshfile {
 
+// The colour map of a file without colours of its own (see tavro_colormap.h).
+constexpr const char* kHeightMap = "turbo";
+
+// One value per vertex, in the vertices' order, under the name the file gives it.
+struct Property {
+    std::string name;
+    std::vector<float> values;  // beyond the float range: an infinity; NaN as written
+};
+
 struct Mesh {
-    std::vector<float> vertices;           // x, y, z per vertex
+    std::vector<float> vertices;           // x, y, z per vertex, all finite
     std::vector<float> colors;             // r, g, b per vertex, from 0 to 1
     std::vector<std::uint32_t> triangles;  // three vertex numbers (from 0) per triangle;
-                                           // none for a point cloud
-    std::string warning;                   // one line, like an error's, or empty
+                                           // none unless mode is DRAW_TRIANGLES
+    std::vector<std::uint32_t> lines;      // two vertex numbers per line segment; none
+                                           // unless mode is DRAW_LINES
+    DrawMode mode = DRAW_POINTS;           // DRAW_TRIANGLES when there are triangles,
+                                           // else DRAW_LINES when there are segments
+    std::vector<Property> properties;      // PLY: the vertex's other single values
+    // What was passed over or left out, one line each, like an error's; at most one line
+    // for each kind of thing, however often it occurs in the file.
+    std::vector<std::string> warnings;
 };
 
 // What is wrong with a file, as one line: "FILE:LINE: what is wrong" in text, "FILE: what
@@ -71,6 +147,15 @@ struct Placement {
     float middle[3];  // the middle of the bounding box, in the file's coordinates
     float scale;      // the moved mesh's units per unit of the file
 };
+
+// The vertex numbers that mesh.mode reads: mesh.lines in DRAW_LINES, else mesh.triangles
+// (empty for a point cloud).
+const std::vector<std::uint32_t>& indices(const Mesh& mesh);
+std::vector<std::uint32_t>& indices(Mesh& mesh);
+
+// The values of the property called `name` in mesh.properties, or nullptr when there is
+// none. Valid as long as the mesh's properties are not changed.
+const std::vector<float>* property(const Mesh& mesh, std::string_view name);
 
 // Moves and scales the mesh so that the middle of its bounding box is at the origin and
 // its farthest vertex at `radius` from it; returns how, so that points of the moved mesh

@@ -1,17 +1,25 @@
 // tavro-view: shows a mesh file in the library's viewer (installed with the library), or
 // writes what the viewer would show to a PNG file.
 // Usage: tavro-view [OPTIONS] FILE | --help | --version
-// A file that cannot be read gets one line on stderr and exit status 2; a file with more
-// than it announces is shown with one warning line on stderr.
+// Options colour the mesh by a coordinate or by a PLY file's vertex property through a
+// colour map (tavro_colormap.h), or ask for a picture instead of the window. A file or an
+// option that cannot be used gets one line on stderr and exit status 2; a file with more
+// than it announces, or with parts that are left out or passed over, is shown after one
+// warning line on stderr for each kind of thing.
 #include <OpenGL_lib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <tavro_colormap.h>
 #include <tavro_meshfile.h>
 
 using namespace tavro;
@@ -24,12 +32,37 @@ const char kHelp[] =
     "Shows a mesh file in a window.\n"
     "\n"
     "Formats (by the file name's extension):\n"
-    "  .obj  Wavefront OBJ: vertices (with r g b when given) and polygons\n"
+    "  .obj  Wavefront OBJ: vertices (with r g b when given) and polygons; lines (l)\n"
+    "        when there are no polygons; else a point cloud\n"
     "  .off  OFF and its relatives COFF, NOFF, CNOFF, STOFF...: colours 0-255 or 0-1\n"
     "  .ply  PLY, ASCII or binary of either byte order: per-vertex colours, polygons,\n"
     "        or a point cloud when there are no faces\n"
     "  .stl  STL, ASCII or binary\n"
-    "A file without colours of its own is coloured by height (blue low, red high).\n"
+    "A file's own colours are shown; a file without them is coloured by height through\n"
+    "the map turbo (dark blue at the bottom, green half way, dark red at the top).\n"
+    "\n"
+    "Colouring (each option also as --NAME=VALUE):\n"
+    "  --colour-by NAME   colour by x, y or z, or by a PLY file's vertex property\n"
+    "                     (quality, intensity, confidence...) instead of the file's colours\n"
+    "  --map NAME         the colour map (default turbo)\n"
+    "  --range LOW:HIGH   the values at the map's two ends (default: the values' own\n"
+    "                     lowest and highest); values outside get the end colours,\n"
+    "                     NaN values grey\n"
+    "--map or --range without --colour-by colours by height (y).\n"
+    "Colour maps:\n";
+
+const char kHelpEnd[] =
+    "\n"
+    "A picture instead of the window:\n"
+    "  -o, --output FILE.png  write what the window would show to FILE.png and end\n"
+    "  --size WxH             picture and window size in pixels (default 800x600)\n"
+    "  --turn X,Y,Z           the model's turn in degrees about the screen's x, y and z\n"
+    "                         axes (default 25,-30,0: seen from a little above and aside)\n"
+    "  --wireframe            the hidden-line wireframe instead of filled triangles\n"
+    "  --no-lighting          the picture unlit (in the window the key l does this)\n"
+    "With no display the picture is drawn off screen where SDL can (sdl12-compat);\n"
+    "classic SDL 1.2 needs a display, a virtual one will do:\n"
+    "  xvfb-run -a tavro-view -o picture.png FILE\n"
     "\n"
     "Mouse:\n"
     "  left drag          turn the model\n"
@@ -46,21 +79,39 @@ const char kHelp[] =
     "                       point X Y Z vertex N colour R G B\n"
     "                     (N counts the file's vertices from 0, R G B from 0 to 1),\n"
     "                     or \"point none\" over the background\n"
+    "  + / -              points larger / smaller, one pixel a press (also = and the\n"
+    "                     keypad's + and -); a point cloud starts at 8 pixels for up to\n"
+    "                     400 points, down to 1 pixel for more than 10,000\n"
+    "The window can be resized, maximised and tiled; the picture follows.\n"
     "Close the window to end.\n"
     "\n"
-    "A picture instead of the window:\n"
-    "  -o, --output FILE.png  write what the window would show to FILE.png and end\n"
-    "  --size WxH             picture and window size in pixels (default 800x600)\n"
-    "  --turn X,Y,Z           the model's turn in degrees about the screen's x, y and z\n"
-    "                         axes (default 25,-30,0: seen from a little above and aside)\n"
-    "  --wireframe            the hidden-line wireframe instead of filled triangles\n"
-    "  --no-lighting          the picture unlit (in the window the key l does this)\n"
-    "With no display the picture is drawn off screen where SDL can (sdl12-compat);\n"
-    "classic SDL 1.2 needs a display, a virtual one will do:\n"
-    "  xvfb-run -a tavro-view -o picture.png FILE\n"
-    "\n"
-    "A file that cannot be read gets one line on stderr and exit status 2, a bad option\n"
-    "likewise; a picture that cannot be written gets one line and exit status 1.\n";
+    "A file or an option that cannot be used gets one line on stderr and exit status 2;\n"
+    "a picture that cannot be written gets one line and exit status 1.\n"
+    "Parts of a file that the picture can do without (vertices that are not finite\n"
+    "numbers, OBJ lines beside faces, PLY header lines without a keyword...) are left out\n"
+    "or passed over with one warning line on stderr for each kind.\n";
+
+void print_help() {
+    std::cout << kUsage << kHelp;
+    for (const colormap::MapInfo& m : colormap::maps()) {
+        const std::string name(m.name);
+        std::cout << "  " << name << std::string(name.size() < 10 ? 10 - name.size() : 1, ' ') << m.about << '\n';
+    }
+    std::cout << kHelpEnd;
+}
+
+// An argument that cannot be used: the one line said before exiting with status 2.
+struct UsageError {
+    std::string what;
+};
+
+// How to colour the mesh; without any of it, as the file says.
+struct Colouring {
+    std::string by;                        // "x", "y", "z" or a property; empty: height
+    std::string map;                       // empty: the height map
+    std::optional<colormap::Range> range;  // none: the values' own
+    bool asked() const { return !by.empty() || !map.empty() || range; }
+};
 
 // What the command line asks for.
 struct Options {
@@ -71,7 +122,12 @@ struct Options {
     float turn[3] = {25, -30, 0};
     bool wireframe = false;
     bool lighting = true;
+    Colouring colouring;
 };
+
+// The readers of option values: false when the value is not of the form the option
+// wants (the caller says what it wants); a value of the right form that cannot be used
+// throws its own message.
 
 // "WxH" with whole numbers from 1 to 16384.
 bool parse_size(const std::string& text, Options& o) {
@@ -98,6 +154,31 @@ bool parse_output(const std::string& text, Options& o) {
     return !text.empty();
 }
 
+bool parse_colour_by(const std::string& text, Options& o) {
+    o.colouring.by = text;
+    return !text.empty();
+}
+
+// A map's name; an unknown one stops before the file is read.
+bool parse_map(const std::string& text, Options& o) {
+    static_cast<void>(colormap::Map(text));
+    o.colouring.map = text;
+    return true;
+}
+
+// "LOW:HIGH", two numbers; an empty or reversed range is refused.
+bool parse_range(const std::string& text, Options& o) {
+    const std::size_t colon = text.find(':', 1);  // past a leading sign
+    const std::string low = text.substr(0, colon), high = colon == std::string::npos ? "" : text.substr(colon + 1);
+    char* end_low = nullptr;
+    char* end_high = nullptr;
+    const double l = std::strtod(low.c_str(), &end_low), h = std::strtod(high.c_str(), &end_high);
+    if (low.empty() || high.empty() || *end_low != 0 || *end_high != 0)
+        throw UsageError{"--range takes LOW:HIGH, two numbers (found '" + text + "')"};
+    o.colouring.range = colormap::checked(l, h);
+    return true;
+}
+
 // An option that takes a value: its names, what a value looks like, and its reader.
 struct ValueOption {
     const char* name;
@@ -107,6 +188,9 @@ struct ValueOption {
 };
 
 const ValueOption kValueOptions[] = {
+    {"--colour-by", nullptr, "x, y, z or the name of a vertex property", parse_colour_by},
+    {"--map", nullptr, "a colour map's name", parse_map},
+    {"--range", nullptr, "LOW:HIGH", parse_range},
     {"--output", "-o", "a file name", parse_output},
     {"--size", nullptr, "WIDTHxHEIGHT, such as 800x600", parse_size},
     {"--turn", nullptr, "three angles in degrees, such as 25,-30,0", parse_turn},
@@ -123,43 +207,87 @@ bool parse_switch(const std::string& arg, Options& o) {
     return true;
 }
 
-// Reads the option at args[i] (with its value, which moves i on); returns the fault, or
-// an empty text.
-std::string parse_option(const std::vector<std::string>& args, std::size_t& i, Options& o) {
+// Reads the option at args[i] (with its value, which moves i on).
+void parse_option(const std::vector<std::string>& args, std::size_t& i, Options& o) {
     const std::string& arg = args[i];
-    if (parse_switch(arg, o)) return {};
+    if (parse_switch(arg, o)) return;
     for (const ValueOption& v : kValueOptions) {
         const std::string name = v.name;
         std::string value;
         if (arg.compare(0, name.size() + 1, name + "=") == 0)
             value = arg.substr(name.size() + 1);
         else if (arg == name || (v.short_name && arg == v.short_name)) {
-            if (++i == args.size()) return arg + " needs " + v.wants;
+            if (++i == args.size()) throw UsageError{arg + " needs " + v.wants};
             value = args[i];
         } else
             continue;
-        return v.parse(value, o) ? std::string() : arg + " wants " + v.wants + ", not \"" + value + "\"";
+        if (!v.parse(value, o)) throw UsageError{arg + " wants " + v.wants + ", not \"" + value + "\""};
+        return;
     }
-    return "unknown option " + arg;
+    throw UsageError{"unknown option '" + arg + "'"};
 }
 
-// Reads the whole command line; returns the fault, or an empty text.
-std::string parse_arguments(const std::vector<std::string>& args, Options& o) {
+// Reads the whole command line.
+Options parse_arguments(const std::vector<std::string>& args) {
+    Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i].size() > 1 && args[i][0] == '-') {
-            const std::string fault = parse_option(args, i, o);
-            if (!fault.empty()) return fault;
-        } else if (o.file.empty()) {
+        if (args[i].size() > 1 && args[i][0] == '-')
+            parse_option(args, i, o);
+        else if (o.file.empty())
             o.file = args[i];
-        } else {
-            return "one file at a time, not " + o.file + " and " + args[i];
-        }
+        else
+            throw UsageError{"one file at a time, not " + o.file + " and " + args[i]};
     }
-    return o.file.empty() ? "no file given" : std::string();
+    if (o.file.empty()) throw UsageError{"no file given"};
+    return o;
 }
 
-bool asks_for(const std::vector<std::string>& args, const char* option) {
-    return std::find(args.begin(), args.end(), option) != args.end();
+// The names that --colour-by takes for this mesh: "x, y, z, quality...".
+std::string colourable(const meshfile::Mesh& mesh) {
+    std::string names = "x, y, z";
+    for (const meshfile::Property& p : mesh.properties) names += ", " + p.name;
+    return names;
+}
+
+// The values named by `by` (a coordinate or a property), one per vertex.
+colormap::Values values_to_colour(const meshfile::Mesh& mesh, const std::string& by, const std::string& file) {
+    for (int axis = 0; axis < 3; ++axis)
+        if (by == std::string(1, "xyz"[axis])) return colormap::coordinate(mesh.vertices, axis);
+    if (const std::vector<float>* values = meshfile::property(mesh, by)) return *values;
+    throw UsageError{file + ": no vertex property '" + by + "' to colour by (the file has " + colourable(mesh) + ")"};
+}
+
+// Replaces the mesh's colours as `c` asks; before the mesh is moved or scaled.
+void colour(meshfile::Mesh& mesh, const Colouring& c, const std::string& file) {
+    if (!c.asked()) return;
+    const colormap::Values values = values_to_colour(mesh, c.by.empty() ? "y" : c.by, file);
+    const colormap::Map map(c.map.empty() ? meshfile::kHeightMap : c.map);
+    mesh.colors = c.range ? colormap::colours(values, map, *c.range) : colormap::colours(values, map);
+}
+
+// The file read and coloured as the options ask; a fault is one line and status 2.
+std::optional<meshfile::Mesh> read_mesh(const std::vector<std::string>& args, Options& options) {
+    try {
+        options = parse_arguments(args);
+        meshfile::Mesh mesh = meshfile::read(options.file);
+        colour(mesh, options.colouring, options.file);
+        return mesh;
+    } catch (const UsageError& e) {
+        std::cerr << "tavro-view: " << e.what << '\n';
+    } catch (const std::exception& e) {  // meshfile::Error, colormap::Error: one line each
+        std::cerr << "tavro-view: " << e.what() << '\n';
+    }
+    return std::nullopt;
+}
+
+// Pixels across each point of a cloud of `points` in a window of width x height: a
+// quarter of the window's smaller side shared out over a row of sqrt(points) points, from
+// 1 to 8. A handful of points shows clearly, and the points of a dense scan do not run
+// into one another.
+float point_size_for(std::size_t points, int width, int height) {
+    const double row = std::sqrt(static_cast<double>(std::max<std::size_t>(points, 1)));
+    const double side = std::min(width, height) / (4 * row);
+    return static_cast<float>(std::clamp(std::round(side), 1.0, 8.0));
 }
 
 // Shows the mesh as the window would first show it, and writes that picture; the status.
@@ -173,41 +301,35 @@ int write_picture(const Options& o) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (asks_for(args, "--help")) {
-        std::cout << kUsage << kHelp;
+    if (args.size() == 1 && args[0] == "--help") {
+        print_help();
         return 0;
     }
-    if (asks_for(args, "--version")) {
+    if (args.size() == 1 && args[0] == "--version") {
         std::cout << "tavro-view " << TAVRO_VERSION_MAJOR << '.' << TAVRO_VERSION_MINOR << '.' << TAVRO_VERSION_PATCH
                   << '\n';
         return 0;
     }
-    Options options;
-    const std::string fault = parse_arguments(args, options);
-    if (!fault.empty()) {
-        if (!args.empty()) std::cerr << "tavro-view: " << fault << '\n';
+    if (args.empty()) {
         std::cerr << kUsage;
         return 2;
     }
-    meshfile::Mesh mesh;
-    try {
-        mesh = meshfile::read(options.file);
-    } catch (const meshfile::Error& e) {
-        std::cerr << "tavro-view: " << e.what() << '\n';
-        return 2;
-    }
-    if (!mesh.warning.empty()) std::cerr << "tavro-view: warning: " << mesh.warning << '\n';
+    Options options;
+    std::optional<meshfile::Mesh> mesh = read_mesh(args, options);
+    if (!mesh) return 2;
+    for (const std::string& warning : mesh->warnings) std::cerr << "tavro-view: warning: " << warning << '\n';
     // Whatever its size, the model fills the window; the pick key gives points back in the
     // file's own coordinates.
-    const meshfile::Placement placed = meshfile::fit_in_sphere(mesh, 2);
+    const meshfile::Placement placed = meshfile::fit_in_sphere(*mesh, 2);
 
-    const DrawMode faces = options.wireframe ? DRAW_WIREFRAME : DRAW_TRIANGLES;
-    const DrawMode mode = mesh.triangles.empty() ? DRAW_POINTS : faces;
     if (options.output.empty())
         glout.open(options.width, options.height);
     else
         glout.open_offscreen(options.width, options.height);  // no window to flash by
-    glout.setVertices(std::move(mesh.vertices), std::move(mesh.colors), std::move(mesh.triangles), mode);
+    glout.setPointSize(point_size_for(mesh->vertices.size() / 3, options.width, options.height));
+    const DrawMode mode = options.wireframe && mesh->mode == DRAW_TRIANGLES ? DRAW_WIREFRAME : mesh->mode;
+    std::vector<std::uint32_t> indices = std::move(meshfile::indices(*mesh));
+    glout.setVertices(std::move(mesh->vertices), std::move(mesh->colors), std::move(indices), mode);
     glout.rotate_abs_OC(options.turn[0], options.turn[1], options.turn[2]);
     if (!options.output.empty()) return write_picture(options);
     glout.show([&placed](pick_result& p) {

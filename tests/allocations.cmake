@@ -3,5 +3,4 @@
 add_executable(test_allocations test_allocations.cpp support/alloc_count.cpp support/leak_check.cpp)
 target_include_directories(test_allocations PRIVATE support)
 target_link_libraries(test_allocations PRIVATE tavro::tavro SDL::SDL GTest::gtest GTest::gtest_main)
-target_compile_options(test_allocations PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
 tavro_register_tests(test_allocations)

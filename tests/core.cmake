@@ -7,7 +7,6 @@ tavro_add_test(test_timer test_timer.cpp)
 # refuses, and reports when SDL_Quit runs.
 add_executable(tavro_open_probe probes/open_probe.cpp)
 target_link_libraries(tavro_open_probe PRIVATE tavro::tavro SDL::SDL ${CMAKE_DL_LIBS})
-target_compile_options(tavro_open_probe PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
 
 tavro_add_test(test_fatal test_fatal.cpp)
 target_compile_definitions(test_fatal PRIVATE TAVRO_OPEN_PROBE="$<TARGET_FILE:tavro_open_probe>")

@@ -1,6 +1,6 @@
-# The mesh-file component and the programs: the file readers on good and broken files (the
-# reader itself and the real program), the event-loop example and tavro-view run in a
-# window.
+# The mesh-file and colour-map components and the programs: the file readers on good and
+# broken files (the reader itself and the real program), the colour maps, the event-loop
+# example and tavro-view run in a window.
 tavro_add_test(test_mesh_file test_mesh_file.cpp)
 target_link_libraries(test_mesh_file PRIVATE tavro::meshfile)
 target_compile_definitions(test_mesh_file PRIVATE
@@ -17,14 +17,20 @@ target_compile_definitions(test_view_picture PRIVATE
   TAVRO_VERSION_TEXT="${PROJECT_VERSION}")
 add_dependencies(test_view_picture tavro-view)
 
+# The colour maps against their published tables, with nothing of a window.
+tavro_add_test(test_colormap test_colormap.cpp)
+target_link_libraries(test_colormap PRIVATE tavro::colormap)
+
 # Its waits for the window, the turning and the close add up to about a minute at most.
 add_test(NAME example_event_loop
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/example_event_loop.sh
     $<TARGET_FILE:event_loop> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames)
 set_tests_properties(example_event_loop PROPERTIES TIMEOUT 120)
 
-# Two small files in a real window: their own colours and nothing else.
+# The programs that read files, in a real window: small files in their own colours and
+# nothing else, or in the colours of a property through a colour map; the example
+# mesh_file on the shipped wave.ply.
 add_test(NAME example_tavro_view
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/example_tavro_view.sh
-    $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames)
+    $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames $<TARGET_FILE:mesh_file>)
 set_tests_properties(example_tavro_view PROPERTIES TIMEOUT 120)

@@ -61,6 +61,7 @@ TEST(CanvasBeforeOpen, StartingValues) {
     EXPECT_FALSE(P::RightButtonHeldDown());
     EXPECT_FALSE(P::Lighting());
     EXPECT_EQ(P::Mode(), tavro::DRAW_POINTS);
+    EXPECT_EQ(glout.pointSize(), 1);
     EXPECT_TRUE(P::Vertices().empty());
     EXPECT_TRUE(P::Colors().empty());
     EXPECT_TRUE(P::Indices().empty());
@@ -170,6 +171,7 @@ const StateCase kStates[] = {
     {"DepthFunc", state(GL_DEPTH_FUNC), {GL_LESS}},
     {"PerspectiveHint", state(GL_PERSPECTIVE_CORRECTION_HINT), {GL_NICEST}},
     {"MatrixMode", state(GL_MATRIX_MODE), {GL_MODELVIEW}},
+    {"PointSize", state(GL_POINT_SIZE), {1}},
 };
 
 class OpenGLState : public ::testing::TestWithParam<StateCase> {};
@@ -214,6 +216,45 @@ TEST_P(MeshBeforeOpen, OpenAppliesItsSwitches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mesh, MeshBeforeOpen, ::testing::ValuesIn(kEarlyMeshes),
+                         tavro_test::ParamName());
+
+// ---------------------------------------------------------------------------------------
+// setPointSize: the size kept and the one OpenGL draws with, whether it is asked before
+// open() or after it, and after a second open().
+
+struct PointSizeCase {
+    const char* name;
+    float asked;
+    float kept;
+};
+
+const PointSizeCase kPointSizes[] = {
+    {"Whole", 5, 5},           {"Rounded", 2.4f, 2},   {"RoundedUp", 2.5f, 3},
+    {"BelowOne", 0.4f, 1},     {"Zero", 0, 1},         {"Negative", -3, 1},
+    {"NaN", NAN, 1},           {"Largest", 64, 64},    {"PastLargest", 1000, 64},
+    {"Infinite", INFINITY, 64},
+};
+
+class CanvasPointSize : public ::testing::TestWithParam<PointSizeCase> {};
+
+TEST_P(CanvasPointSize, AfterOpen) {
+    glout.open(640, 480);
+    glout.setPointSize(GetParam().asked);
+    EXPECT_EQ(glout.pointSize(), GetParam().kept);
+    EXPECT_EQ(gl_floats(GL_POINT_SIZE, 1)[0], GetParam().kept);
+}
+
+TEST_P(CanvasPointSize, BeforeOpenAndAfterASecondOpen) {
+    glout.setPointSize(GetParam().asked);
+    EXPECT_EQ(glout.pointSize(), GetParam().kept);
+    glout.open(640, 480);
+    EXPECT_EQ(gl_floats(GL_POINT_SIZE, 1)[0], GetParam().kept);
+    glout.open(320, 240);
+    EXPECT_EQ(glout.pointSize(), GetParam().kept);
+    EXPECT_EQ(gl_floats(GL_POINT_SIZE, 1)[0], GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvas, CanvasPointSize, ::testing::ValuesIn(kPointSizes),
                          tavro_test::ParamName());
 
 // ---------------------------------------------------------------------------------------

@@ -337,6 +337,50 @@ TEST_P(FramePoints, OnePixelPerWholeVertex) {
 const PointCase kPointCases[] = {{"Points", DRAW_POINTS}, {"Mode7", MODE_7}};
 INSTANTIATE_TEST_SUITE_P(Frames, FramePoints, ::testing::ValuesIn(kPointCases), ParamName());
 
+struct PointSizeCase {
+    std::string name;
+    float asked;
+    int side;  // pixels across each point drawn
+};
+TAVRO_PRINT_CASE_AS_NAME(PointSizeCase)
+
+using FramePointSize = FrameTable<PointSizeCase>;
+
+// Three points far apart: each is a square of side x side pixels in its own colour, and
+// nothing else is drawn.
+TEST_P(FramePointSize, EachPointIsASquareOfThatSide) {
+    glout.setPointSize(GetParam().asked);
+    ingest({{0, 0, 0, 0.5f, 0.5f, 0, -0.5f, -0.5f, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {}, DRAW_POINTS});
+    const Frame& f = draw("point_size_" + GetParam().name);
+    const int side = GetParam().side;
+    EXPECT_EQ(f.count_lit(0), 3 * side * side);
+    const auto square_of = [&](Spot centre, Colour want) {
+        int n = 0;
+        for (int y = centre.y - side; y <= centre.y + side; ++y)
+            for (int x = centre.x - side; x <= centre.x + side; ++x) n += colour_at(f, {x, y}) == want;
+        return n;
+    };
+    EXPECT_EQ(square_of(project(0, 0, 0), kRed), side * side);
+    EXPECT_EQ(square_of(project(0.5, 0.5, 0), kGreen), side * side);
+    EXPECT_EQ(square_of(project(-0.5, -0.5, 0), kBlue), side * side);
+}
+
+// Lines keep their width whatever the point size.
+TEST_F(FrameTest, PointSizeLeavesLinesAlone) {
+    glout.setPointSize(9);
+    ingest({{-1, 0.5f, 0, 1, 0.5f, 0}, {1, 0, 0, 1, 0, 0}, {0, 1}, DRAW_LINES});
+    const Frame& f = draw("point_size_lines");
+    const Spot middle = project(0, 0.5, 0);
+    int column = 0;
+    for (int y = middle.y - 10; y <= middle.y + 10; ++y) column += colour_at(f, {middle.x, y}) != kBlack;
+    EXPECT_EQ(column, 1);
+}
+
+const PointSizeCase kPointSizeCases[] = {
+    {"Default", 1, 1}, {"Four", 4, 4}, {"Seven", 7, 7}, {"RoundedUp", 4.6f, 5},
+};
+INSTANTIATE_TEST_SUITE_P(Frames, FramePointSize, ::testing::ValuesIn(kPointSizeCases), ParamName());
+
 // ---------------------------------------------------------------------------------------
 // State left by a frame
 // ---------------------------------------------------------------------------------------

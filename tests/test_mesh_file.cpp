@@ -1,8 +1,12 @@
 // The mesh viewer's file reader (OBJ, OFF and relatives, PLY, STL): the shipped samples
 // and small good files of every format read whole, with their own colours or coloured by
-// height; files with more than they announce load with one warning; broken files give
-// one line naming the file, the place and what is wrong, both from the reader and from
-// the real tavro-view program (status 2, nothing shown).
+// height (also from UTF-16, after byte-order marks, with names in any encoding); files
+// with more than they announce load with one warning; OBJ lines and points, and files
+// with parts left out (vertices that are not finite, lines beside faces, PLY header lines
+// without a keyword) give their draw mode and one warning for each kind, from the reader
+// and from the real program, which shows them; broken files give one line naming the
+// file, the place and what is wrong, both from the reader and from the real tavro-view
+// program (status 2, nothing shown).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "child_process.h"
@@ -68,6 +73,7 @@ std::string ply(const std::string& format, const std::string& header, const std:
 
 const std::string kXyz = "property float x\nproperty float y\nproperty float z\n";
 const std::string kRgb = "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+const std::string kFloatRgb = "property float red\nproperty float green\nproperty float blue\n";
 const std::string kFaces = "property list uchar int vertex_indices\n";
 const std::string kPlyTriangleHeader = "element vertex 3\n" + kXyz + "element face 1\n" + kFaces;
 const std::string kPlyTriangleText = "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
@@ -99,6 +105,28 @@ const std::string kStlFacet =
     "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n"
     "      vertex 0 1 0\n    endloop\n  endfacet\n";
 
+// `text` (ASCII) as UTF-16 in the byte order asked for, after its byte-order mark.
+std::string utf16(const std::string& text, bool big_endian) {
+    std::string out;
+    put<std::uint16_t>(out, 0xfeff, big_endian);
+    for (char c : text) put<std::uint16_t>(out, static_cast<unsigned char>(c), big_endian);
+    return out;
+}
+
+// A file without colours is coloured by height through turbo (Mikhailov 2019, 256
+// published points): its first point at the lowest vertex, its last at the highest, and
+// half way up the mean of its points 127 and 128.
+const std::vector<float> kTurboLow = {0.18995f, 0.07176f, 0.23217f};
+const std::vector<float> kTurboHigh = {0.4796f, 0.01583f, 0.01055f};
+float mean(float a, float b) { return static_cast<float>((static_cast<double>(a) + b) / 2); }
+const std::vector<float> kTurboMiddle = {mean(0.63323f, 0.64362f), mean(0.99195f, 0.98999f), mean(0.23937f, 0.23356f)};
+
+std::vector<float> repeated(std::initializer_list<std::vector<float>> colours) {
+    std::vector<float> all;
+    for (const std::vector<float>& c : colours) all.insert(all.end(), c.begin(), c.end());
+    return all;
+}
+
 // ---- the shipped samples ---------------------------------------------------------------
 
 TEST(MeshFileSamples, TorusObjHasItsOwnColours) {
@@ -122,8 +150,8 @@ TEST(MeshFileSamples, HouseOffIsColouredByHeight) {
     ASSERT_EQ(m.colors.size(), m.vertices.size());
     const std::vector<float> floor_corner(m.colors.begin(), m.colors.begin() + 3);
     const std::vector<float> ridge_end(m.colors.begin() + 24, m.colors.begin() + 27);
-    EXPECT_EQ(floor_corner, (std::vector<float>{0, 0, 1}));  // lowest: blue
-    EXPECT_EQ(ridge_end, (std::vector<float>{1, 0, 0}));     // highest: red
+    EXPECT_EQ(floor_corner, kTurboLow);
+    EXPECT_EQ(ridge_end, kTurboHigh);
 }
 
 // ---- small good files -------------------------------------------------------------------
@@ -151,17 +179,25 @@ const GoodCase kGoodCases[] = {
     {"ObjWeightIgnored", "w.obj", "v 1 2 3 0.5\n", {1, 2, 3}, {}},
     {"ObjPlusSigns", "w.obj", "v +1 2e+0 .5\n", {1, 2, 0.5f}, {}},
     {"ObjPassedOverStatements", "s.obj",
-     "mtllib a.mtl\no thing\ng part\ns 1\nusemtl red\n" + kTriangleXyz + "l 1 2\np 3\nf 3 2 1\n",
+     "mtllib a.mtl\no thing\ng part\ns 1\nusemtl red\n" + kTriangleXyz + "vp 0.5\nf 3 2 1\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {2, 1, 0}},
+    {"ObjNamesInLatin1", "s.obj",
+     "mtllib caf\xe9.mtl\no W\xfcrfel\ng t\xeate \xa9 2009\ns off\nusemtl \xe9t\xe9\n" + kTriangleXyz + "f 1 2 3\n",
+     kTriangle, {0, 1, 2}},
+    {"ObjUtf8ByteOrderMark", "m.obj", "\xef\xbb\xbf" + kTriangleXyz + "f 1 2 3\n", kTriangle, {0, 1, 2}},
+    {"ObjUtf16LittleEndian", "u.obj", utf16("# made by hand\r\n" + kTriangleXyz + "f 1 2 3\n", false), kTriangle,
+     {0, 1, 2}},
+    {"ObjUtf16BigEndian", "u.obj", utf16(kTriangleXyz + "f 1 2 3\n", true), kTriangle, {0, 1, 2}},
     {"ObjCrlfAndComments", "c.obj", "# made by hand\r\nv 0 0 0 # origin\r\nv 1 0 0\r\nv 0 1 0\r\n\r\nf 1 2 3\r\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
     {"ObjAllVerticesColoured", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 1 0 0 1 1 1\n", {0, 0, 0, 1, 0, 0}, {},
      {0.1f, 0.2f, 0.3f, 1, 1, 1}},
     {"ObjOneUncolouredVertexColoursAllByHeight", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 0 1 0\nv 0 2 0 1 1 1\n",
-     {0, 0, 0, 0, 1, 0, 0, 2, 0}, {}, {0, 0, 1, 0, 1, 0, 1, 0, 0}},  // blue, green, red
-    {"ObjFlatIsAllGreen", "f.obj", "v 0 5 0\nv 1 5 0\n", {0, 5, 0, 1, 5, 0}, {}, {0, 1, 0, 0, 1, 0}},
+     {0, 0, 0, 0, 1, 0, 0, 2, 0}, {}, repeated({kTurboLow, kTurboMiddle, kTurboHigh})},
+    {"ObjFlatIsAllTheMiddleColour", "f.obj", "v 0 5 0\nv 1 5 0\n", {0, 5, 0, 1, 5, 0}, {},
+     repeated({kTurboMiddle, kTurboMiddle})},
     {"ObjHeightOverTheWholeFloatRange", "f.obj", "v 0 -3e38 0\nv 0 0 0\nv 0 3e38 0\n", {0, -3e38f, 0, 0, 0, 0, 0, 3e38f, 0},
-     {}, {0, 0, 1, 0, 1, 0, 1, 0, 0}},
+     {}, repeated({kTurboLow, kTurboMiddle, kTurboHigh})},
     {"ObjLatin1Comment", "l.obj", "# W\xfcrfel \xa9 2007\n" + kTriangleXyz + "f 1 2 3 # \xe9\n", kTriangle, {0, 1, 2}},
     {"ObjUpperCaseName", "T.OBJ", kTriangleXyz + "f 1 2 3\n", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
     {"OffWithHeaderLine", "h.off", "OFF\n3 1 3\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
@@ -170,6 +206,10 @@ const GoodCase kGoodCases[] = {
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {2, 1, 0}},
     {"OffWithoutHeaderWithFaceColour", "f.off", "# counts\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2 255 0 0\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
+    {"OffCountsWithoutEdges", "e.off", "OFF\n3 1\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", kTriangle, {0, 1, 2}},
+    {"OffCountsWithoutEdgesOnHeaderLine", "e.off", "OFF 3 1\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", kTriangle, {0, 1, 2}},
+    {"OffUtf16WithNormals", "n.off", utf16("NOFF\n3 1 0\n0 0 0 0 0 1\n1 0 0 0 0 1\n0 1 0 0 0 1\n3 0 1 2\n", true),
+     kTriangle, {0, 1, 2}},
     {"OffQuadIsTwoTriangles", "q.off", "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n",
      {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 3}},
     {"CoffWholeColoursWithAlpha", "c.off",
@@ -184,6 +224,15 @@ const GoodCase kGoodCases[] = {
      kRedGreenBlue},
     {"StoffTextureIsPassedOver", "t.off", "STOFF\n3 1 0\n0 0 0 0 0\n1 0 0 1 0\n0 1 0 0 1\n3 0 1 2\n", kTriangle,
      {0, 1, 2}},
+    {"PlyColourNamedRGB", "c.ply",
+     ply("ascii", "element vertex 3\n" + kXyz + "property uchar r\nproperty uchar g\nproperty uchar b\n", 
+         "0 0 0 255 0 0\n1 0 0 0 255 0\n0 1 0 0 0 255\n"),
+     kTriangle, {}, kRedGreenBlue},
+    {"PlyColourNamedDiffuse", "c.ply",
+     ply("ascii", "element vertex 3\n" + kXyz +
+                      "property float diffuse_red\nproperty float diffuse_green\nproperty float diffuse_blue\n",
+         "0 0 0 1 0 0\n1 0 0 0 1 0\n0 1 0 0 0 1\n"),
+     kTriangle, {}, kRedGreenBlue},
     {"PlyAsciiColoured", "c.ply",
      ply("ascii", "element vertex 3\n" + kXyz + kRgb + "element face 1\n" + kFaces,
          "0 0 0 255 0 0\n1 0 0 0 255 0\n0 1 0 0 0 255\n3 0 1 2\n"),
@@ -215,6 +264,11 @@ const GoodCase kGoodCases[] = {
              return d;
          }()),
      {1.5f, -2, 3, 0, 0, 0}, {}, {1, 0.5f, 0, 0, 0, 1}},
+    {"PlyUtf8ByteOrderMarkAndLatin1Comment", "m.ply",
+     "\xef\xbb\xbfply\nformat ascii 1.0\ncomment Cr\xe9\xe9 \xe0 la main\nobj_info \xa9\n" + kPlyTriangleHeader +
+         "end_header\n" + kPlyTriangleText,
+     kTriangle, {0, 1, 2}},
+    {"PlyUtf16", "u.ply", utf16(ply("ascii", kPlyTriangleHeader, kPlyTriangleText), false), kTriangle, {0, 1, 2}},
     {"StlAsciiTwoSolids", "a.stl", "solid one\n" + kStlFacet + "endsolid one\nsolid two\n" + kStlFacet + "endsolid\n",
      {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 3, 4, 5}},
     {"StlAsciiCapitalsAfterABlankLine", "u.stl",
@@ -222,6 +276,9 @@ const GoodCase kGoodCases[] = {
      "  ENDLOOP\n ENDFACET\nENDSOLID PART\n",
      kTriangle, {0, 1, 2}},
     {"StlBinary", "b.stl", stl_binary("made by hand", 1, 1), kTriangle, {0, 1, 2}},
+    {"StlAsciiUtf16", "u.stl", utf16("solid x\n" + kStlFacet + "endsolid x\n", false), kTriangle, {0, 1, 2}},
+    {"StlAsciiUtf8ByteOrderMark", "u.stl", "\xef\xbb\xbfsolid x\n" + kStlFacet + "endsolid x\n", kTriangle, {0, 1, 2}},
+    {"StlBinaryWhoseHeaderBeginsLikeUtf16", "b.stl", stl_binary("\xff\xfe made by hand", 1, 1), kTriangle, {0, 1, 2}},
     {"StlBinaryWhoseHeaderSaysSolid", "s.stl", stl_binary("solid but binary", 2, 2),
      {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 3, 4, 5}},
 };
@@ -236,14 +293,56 @@ TEST_P(MeshFileGood, ReadsWhole) {
     const meshfile::Mesh m = read_text(c.file, c.content);
     EXPECT_EQ(m.vertices, c.vertices);
     EXPECT_EQ(m.triangles, c.triangles);
+    EXPECT_EQ(m.lines, Indices{});
     EXPECT_EQ(m.colors.size(), m.vertices.size());
     if (!c.colors.empty()) {
         EXPECT_EQ(m.colors, c.colors);
     }
-    EXPECT_EQ(m.warning, "");
+    EXPECT_EQ(m.mode, c.triangles.empty() ? tavro::DRAW_POINTS : tavro::DRAW_TRIANGLES);
+    EXPECT_EQ(m.warnings, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileGood, ::testing::ValuesIn(kGoodCases), tavro_test::ParamName{});
+
+// ---- a PLY file's other vertex values ----------------------------------------------------
+
+TEST(MeshFileProperties, AsciiPlyScalarsComeByNameInTheFilesOrder) {
+    const meshfile::Mesh m = read_text(
+        "q.ply", ply("ascii",
+                     "element vertex 2\nproperty float quality\n" + kXyz + kRgb +
+                         "property uchar intensity\nproperty list uchar int flags\nproperty double confidence\n",
+                     "0.5 0 0 0 1 2 3 200 2 7 8 1e30\n-2 1 0 0 4 5 6 0 0 -7\n"));
+    ASSERT_EQ(m.properties.size(), 3u);
+    EXPECT_EQ(m.properties[0].name, "quality");
+    EXPECT_EQ(m.properties[0].values, (std::vector<float>{0.5f, -2}));
+    EXPECT_EQ(m.properties[1].name, "intensity");
+    EXPECT_EQ(m.properties[1].values, (std::vector<float>{200, 0}));
+    EXPECT_EQ(m.properties[2].name, "confidence");
+    EXPECT_EQ(m.properties[2].values, (std::vector<float>{1e30f, -7}));
+    EXPECT_EQ(meshfile::property(m, "intensity"), &m.properties[1].values);
+    EXPECT_EQ(meshfile::property(m, "red"), nullptr);  // a colour, not a property
+    EXPECT_EQ(m.colors.size(), 6u);
+}
+
+TEST(MeshFileProperties, BinaryPlyScalarsOfEveryByteOrder) {
+    for (const bool big : {false, true}) {
+        std::string data;
+        for (const float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) put(data, v, big);
+        std::string quality, large;
+        for (const std::int16_t q : {-300, 0, 300}) put(quality, q, big);
+        for (const double v : {-1e300, 0.25, 1e300}) put(large, v, big);
+        std::string bytes;
+        for (int k = 0; k < 3; ++k) bytes += data.substr(12 * k, 12) + quality.substr(2 * k, 2) + large.substr(8 * k, 8);
+        const meshfile::Mesh m = read_text(
+            "b.ply", ply(big ? "binary_big_endian" : "binary_little_endian",
+                         "element vertex 3\n" + kXyz + "property short quality\nproperty double large\n", bytes));
+        ASSERT_EQ(m.properties.size(), 2u) << big;
+        EXPECT_EQ(m.properties[0].values, (std::vector<float>{-300, 0, 300})) << big;
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        EXPECT_EQ(m.properties[1].values, (std::vector<float>{-kInf, 0.25f, kInf})) << big;
+        EXPECT_EQ(m.mode, tavro::DRAW_POINTS);
+    }
+}
 
 TEST(MeshFileFit, CentresAndScalesToTheRadius) {
     meshfile::Mesh m;
@@ -279,8 +378,21 @@ const BrokenCase kBrokenCases[] = {
     {"ObjBadNumber", "b.obj", "v 0 0 0\nv 1 x 0\n", ":2: bad number 'x'"},
     {"ObjNumberWithTail", "b.obj", "v 0 0 0\n\nv 1 2.5q 0\n", ":3: bad number '2.5q'"},
     {"ObjTwoSigns", "b.obj", "v 0 +-1 0\n", ":1: bad number '+-1'"},
-    {"ObjNotFinite", "b.obj", "v 0 nan 0\n", ":1: bad number 'nan'"},
-    {"ObjTooLarge", "b.obj", "v 0 1e99 0\n", ":1: bad number '1e99'"},
+    {"ObjNotFinite", "b.obj", "v 0 nan 0\n", ": no vertex has finite coordinates (1 vertex, all NaN or infinite)"},
+    {"ObjTooLarge", "b.obj", "v 0 1e99 0\nv -inf 0 0\n",
+     ": no vertex has finite coordinates (2 vertices, all NaN or infinite)"},
+    {"ObjNotANumberWord", "b.obj", "v 0 nano 0\n", ":1: bad number 'nano'"},
+    {"ObjColourNotFinite", "m.obj", "v 1 2 3 0 nan 1\n", ":1: bad number 'nan'"},
+    {"ObjLineOfOneVertex", "l.obj", kTriangleXyz + "l 1\n", ":4: a line needs at least 2 vertices"},
+    {"ObjLineOutOfRange", "l.obj", kTriangleXyz + "l 1 2 5\n", ":4: vertex number 5 out of range (3 vertices so far)"},
+    {"ObjPointOutOfRange", "p.obj", kTriangleXyz + "p -4\n", ":4: vertex number -4 out of range (3 vertices so far)"},
+    {"ObjPointElementWithoutVertices", "p.obj", kTriangleXyz + "p\n", ":4: a point element needs at least 1 vertex"},
+    {"ObjControlByteInAName", "g.obj", "g part\x01\n" + kTriangleXyz, ":1: not a text file (byte 0x01)"},
+    {"ObjLatin1OutsideANameOrComment", "g.obj", kTriangleXyz + "f 1 2 3\xe9\n", ":4: not a text file (byte 0xe9)"},
+    {"ObjUtf16OddLength", "u.obj", utf16("v 0 0 0\n", false) + "v",
+     ": not UTF-16 text, though it begins with a UTF-16 byte-order mark (byte 18)"},
+    {"ObjUtf16LoneSurrogate", "u.obj", utf16("v 0 0 0\n", true) + std::string("\xd8\x01\0v", 4),
+     ": not UTF-16 text, though it begins with a UTF-16 byte-order mark (byte 18)"},
     {"ObjMissingCoordinate", "m.obj", "v 1 2\n", ":1: a vertex needs x y z, optionally followed by r g b (found 2 numbers)"},
     {"ObjHalfAColour", "m.obj", "v 1 2 3 1\nv 1 2 3 1 0\n", ":2: a vertex needs x y z, optionally followed by r g b (found 5 numbers)"},
     {"ObjColourOutOfRange", "m.obj", "v 1 2 3 0 0.5 1\nv 1 2 3 0 255 0\n", ":2: bad colour value '255' (colours are from 0 to 1)"},
@@ -305,7 +417,11 @@ const BrokenCase kBrokenCases[] = {
     {"OffBadNumber", "b.off", "OFF\n3 1 0\n0 0 0\n1 0,5 0\n0 1 0\n3 0 1 2\n", ":4: bad number '0,5'"},
     {"OffVertexOfTwoNumbers", "b.off", "OFF\n3 1 0\n0 0 0\n1 0\n0 1 0\n3 0 1 2\n", ":4: a vertex needs 3 numbers: x y z"},
     {"OffNoCountsLine", "c.off", "OFF\n", ":1: the file ends before the counts line"},
-    {"OffShortCountsLine", "c.off", "OFF\n3 1\n", ":2: expected the counts line: vertices faces edges"},
+    {"OffShortCountsLine", "c.off", "OFF\n3\n", ":2: expected the counts line: vertices faces [edges]"},
+    {"OffLongCountsLine", "c.off", "OFF\n3 1 3 0\n", ":2: expected the counts line: vertices faces [edges]"},
+    {"OffBadEdgeCount", "c.off", "OFF\n3 1 x\n", ":2: bad whole number 'x'"},
+    {"OffCountsWithoutEdgesCutShort", "c.off", "OFF\n3 1\n0 0 0\n", ":3: the file ends after 1 of 3 vertices"},
+    {"OffNoFiniteVertex", "c.off", "OFF\n2 0\nnan 0 0\n0 inf 0\n", ": no vertex has finite coordinates (2 vertices, all NaN or infinite)"},
     {"OffNegativeCount", "c.off", "OFF\n-3 1 0\n", ":2: bad count -3"},
     {"OffNoVertices", "c.off", "OFF\n0 0 0\n", ":2: no vertices in the file"},
     {"OffFourDimensions", "v.off", "4OFF\n3 1 0\n", ":1: OFF files of other than 3 dimensions are not read (4OFF)"},
@@ -331,9 +447,14 @@ const BrokenCase kBrokenCases[] = {
     {"PlyUnknownType", "h.ply", ply("ascii", "element vertex 1\nproperty quad x\n", ""),
      ":5: unknown property type 'quad'"},
     {"PlyPropertyBeforeElement", "h.ply", ply("ascii", kXyz, ""), ":4: a property before any element"},
-    {"PlyUnknownHeaderLine", "h.ply", ply("ascii", "elephant 1\n", ""), ":4: unknown header line 'elephant'"},
-    {"PlyNoVertexElement", "h.ply", ply("ascii", "element point 1\n" + kXyz, "0 0 0\n"),
+    {"PlyOnlyALineWithoutKeyword", "h.ply", ply("ascii", "elephant 1\n", ""), ":5: no vertex element in the header"},
+    {"PlyMisspeltElementLosesItsProperties", "h.ply", ply("ascii", "elemnt vertex 3\n" + kXyz, ""),
+     ":5: a property before any element"},
+    {"PlyBinaryInUtf16", "u.ply", utf16(ply("binary_little_endian", "element vertex 1\n" + kXyz, ""), false) + "ab",
+     ": a UTF-16 text file cannot hold binary PLY data"},    {"PlyNoVertexElement", "h.ply", ply("ascii", "element point 1\n" + kXyz, "0 0 0\n"),
      ":8: no vertex element in the header"},
+    {"PlyTwoVertexElements", "h.ply", ply("ascii", "element vertex 1\n" + kXyz + "element vertex 1\n" + kXyz, "0 0 0\n0 0 0\n"),
+     ":12: more than one vertex element in the header"},
     {"PlyNoZ", "h.ply", ply("ascii", "element vertex 1\nproperty float x\nproperty float y\n", "0 0\n"),
      ":7: the vertex element has no x, y and z"},
     {"PlyDecimalVertexNumbers", "h.ply",
@@ -343,8 +464,12 @@ const BrokenCase kBrokenCases[] = {
     {"PlyCountTooLarge", "h.ply", ply("ascii", "element vertex 99999999999\n" + kXyz, ""), ":4: bad count 99999999999"},
     {"PlyAsciiCutShort", "c.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0 0\n"),
      ":12: the file ends after 2 of 3 vertices"},
-    {"PlyAsciiBadNumber", "b.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 nan 0\n0 1 0\n3 0 1 2\n"),
-     ":12: bad number 'nan'"},
+    {"PlyAsciiBadNumber", "b.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 1.5.0 0\n0 1 0\n3 0 1 2\n"),
+     ":12: bad number '1.5.0'"},
+    {"PlyAsciiNaNColour", "c.ply", ply("ascii", "element vertex 1\n" + kXyz + kFloatRgb, "0 0 0 0 nan 0\n"),
+     ":12: colour value out of range"},
+    {"PlyNoFiniteVertex", "n.ply", ply("ascii", "element vertex 2\n" + kXyz, "nan 0 0\n0 0 1e300\n"),
+     ": no vertex has finite coordinates (2 vertices, all NaN or infinite)"},
     {"PlyAsciiValueOutsideItsType", "b.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0 0\n0 1 0\n300 0 1 2\n"),
      ":14: value 300 out of range for its type"},
     {"PlyAsciiFewerValues", "b.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0\n0 1 0\n3 0 1 2\n"),
@@ -355,9 +480,7 @@ const BrokenCase kBrokenCases[] = {
      ":14: vertex number 3 out of range (3 vertices)"},
     {"PlyFaceOfTwo", "i.ply", ply("ascii", kPlyTriangleHeader, "0 0 0\n1 0 0\n0 1 0\n2 0 1\n"),
      ":14: a face needs at least 3 vertices"},
-    {"PlyColourOutOfRange", "c.ply",
-     ply("ascii", "element vertex 1\n" + kXyz + "property float red\nproperty float green\nproperty float blue\n",
-         "0 0 0 0 2 0\n"),
+    {"PlyColourOutOfRange", "c.ply", ply("ascii", "element vertex 1\n" + kXyz + kFloatRgb, "0 0 0 0 2 0\n"),
      ":12: colour value out of range"},
     {"PlyBinaryCutShort", "c.ply",
      ply("binary_little_endian", kPlyTriangleHeader, ply_triangle_data(false).substr(0, 40)),
@@ -367,9 +490,6 @@ const BrokenCase kBrokenCases[] = {
      ": the file ends after 83 of 4294967295 vertices"},
     {"PlyBinaryIndexOutOfRange", "i.ply", ply("binary_big_endian", kPlyTriangleHeader, ply_triangle_data(true, -1)),
      ": face 1 of 1: vertex number -1 out of range (3 vertices)"},
-    {"PlyBinaryNaN", "n.ply",
-     ply("binary_little_endian", kPlyTriangleHeader, ply_triangle_data(false, 2, std::nanf(""))),
-     ": vertex 1 of 3: a coordinate is not a finite number"},
     {"PlyGarbageInTheHeader", "g.ply", "ply\n" + kElfStart, ":2: not a text file (byte 0x7f)"},
     {"StlEmpty", "e.stl", "", ":1: empty file"},
     {"StlNotAMesh", "n.stl", "hello\n", ": not an STL file (no 'solid' line, and too short for a binary header)"},
@@ -387,8 +507,8 @@ const BrokenCase kBrokenCases[] = {
     {"StlBinaryCutShort", "c.stl", stl_binary("made by hand", 3, 1), ": the file ends after 1 of 3 triangles"},
     {"StlBinaryHugeCountUnderSolid", "h.stl", stl_binary("solid", 1u << 31, 18) + "xy",
      ": the file ends after 18 of 2147483648 triangles"},
-    {"StlBinaryNaN", "n.stl", stl_binary("made by hand", 1, 1, std::nanf("")),
-     ": triangle 1 of 1: a coordinate is not a finite number"},
+    {"StlTextNoFiniteVertex", "n.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex nan 0 0\nvertex inf 0 0\n"
+     "vertex 0 -inf 0\nendloop\nendfacet\nendsolid\n", ": no vertex has finite coordinates (3 vertices, all NaN or infinite)"},
     {"StlBinaryNoTriangles", "n.stl", stl_binary("made by hand", 0, 0), ": no triangles in the file"},
 };
 
@@ -477,7 +597,7 @@ TEST_P(MeshFileMore, ReadsWhatWasAnnouncedWithAWarning) {
     const meshfile::Mesh m = meshfile::read(path);
     EXPECT_EQ(m.vertices.size(), 3 * c.vertices);
     EXPECT_EQ(m.triangles, (Indices{0, 1, 2}));
-    EXPECT_EQ(m.warning, path + c.warning);
+    EXPECT_EQ(m.warnings, std::vector<std::string>{path + c.warning});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileMore, ::testing::ValuesIn(kMoreCases), tavro_test::ParamName{});
@@ -490,6 +610,126 @@ TEST(MeshViewerWarning, ShowsTheFileAfterOneWarningLine) {
     EXPECT_EQ(r.exit_status, -1);  // ended by the test, not by itself
 }
 
+// ---- lines, points, and what is left out or passed over -----------------------------------
+
+struct ShapeCase {
+    std::string name;
+    std::string file;
+    std::string content;
+    std::vector<float> vertices;
+    tavro::DrawMode mode;
+    Indices elements;                   // the triangles or the line segments that the mode reads
+    std::vector<std::string> warnings;  // what follows the file name in each
+    std::vector<float> colors = {};     // none: not checked
+};
+
+const auto kTriangles = tavro::DRAW_TRIANGLES;
+const auto kLines = tavro::DRAW_LINES;
+const auto kPoints = tavro::DRAW_POINTS;
+const std::string kNaNTriangleText = "0 0 0\nnan 0 0\n0 1 0\n3 0 1 2\n";
+const std::string kOnlyNaNLeftOut = ": left out 1 of 3 vertices whose coordinates are NaN or infinite";
+
+const ShapeCase kShapeCases[] = {
+    {"ObjPolyline", "l.obj", kTriangleXyz + "l 1 2 3 1\n", kTriangle, kLines, {0, 1, 1, 2, 2, 0}, {}},
+    {"ObjPolylinesWithTextureNumbers", "l.obj", kTriangleXyz + "l 1/1 2/2\nl -1/3 -3/1\n", kTriangle, kLines,
+     {0, 1, 2, 0}, {}},
+    {"ObjPointElements", "p.obj", kTriangleXyz + "p 1 2\np 3\n", kTriangle, kPoints, {}, {}},
+    {"ObjOnlyVertices", "v.obj", kTriangleXyz, kTriangle, kPoints, {}, {}},
+    {"ObjLinesAndPoints", "m.obj", kTriangleXyz + "l 1 2\np 3\n", kTriangle, kLines, {0, 1},
+     {": only the lines are shown, not the 1 point element ('p')"}},
+    {"ObjFacesLinesAndPoints", "m.obj", kTriangleXyz + "l 1 2\nf 1 2 3\nl 2 3\np 3\np 1\n", kTriangle, kTriangles,
+     {0, 1, 2}, {": only the faces are shown, not the 2 line elements ('l') and 2 point elements ('p')"}},
+    {"ObjFacesAndOneLine", "m.obj", kTriangleXyz + "f 1 2 3\nl 1 2 3\n", kTriangle, kTriangles, {0, 1, 2},
+     {": only the faces are shown, not the 1 line element ('l')"}},
+    {"ObjNaNVertexAndItsFace", "n.obj", "v 0 0 0\nv nan 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 1 3 4\n",
+     {0, 0, 0, 0, 1, 0, 1, 1, 0}, kTriangles, {0, 1, 2},
+     {": left out 1 of 4 vertices whose coordinates are NaN or infinite, and 1 triangle using them"}},
+    {"ObjInfiniteAndHugeVerticesKeepTheirColours", "n.obj",
+     "v 0 0 0 1 0 0\nv -inf 0 0 0 1 0\nv 0 1e99 0 1 1 1\nv 0 1 0 0 0 1\n", {0, 0, 0, 0, 1, 0}, kPoints, {},
+     {": left out 2 of 4 vertices whose coordinates are NaN or infinite"}, {1, 0, 0, 0, 0, 1}},
+    {"ObjNaNVertexColoursByHeightFromTheOthers", "n.obj", "v 0 0 0\nv 0 nan 0\nv 0 2 0\n", {0, 0, 0, 0, 2, 0},
+     kPoints, {}, {kOnlyNaNLeftOut}, repeated({kTurboLow, kTurboHigh})},
+    {"ObjPolylineThroughANaNVertex", "n.obj", "v 0 0 0\nv nan 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3 4\n",
+     {0, 0, 0, 1, 0, 0, 1, 1, 0}, kLines, {1, 2},
+     {": left out 1 of 4 vertices whose coordinates are NaN or infinite, and 2 line segments using them"}},
+    {"OffNaNVertexAndMoreLines", "n.off", "OFF\n3 1\n" + kNaNTriangleText + "3 0 1 2\n", {0, 0, 0, 0, 1, 0},
+     kPoints, {},
+     {":7: more lines than the file announces; they are passed over",
+      kOnlyNaNLeftOut + ", and 1 triangle using them"}},
+    {"PlyAsciiNaN", "n.ply", ply("ascii", kPlyTriangleHeader, kNaNTriangleText), {0, 0, 0, 0, 1, 0}, kPoints, {},
+     {kOnlyNaNLeftOut + ", and 1 triangle using them"}},
+    {"PlyAsciiNaNNormalsArePassedOver", "n.ply",
+     ply("ascii", "element vertex 2\n" + kXyz + "property float nx\n", "0 0 0 nan\n1 0 0 -inf\n"),
+     {0, 0, 0, 1, 0, 0}, kPoints, {}, {}},
+    {"PlyBinaryNaN", "n.ply",
+     ply("binary_little_endian", kPlyTriangleHeader, ply_triangle_data(false, 2, std::nanf(""))), {1, 0, 0, 0, 1, 0},
+     kPoints, {}, {kOnlyNaNLeftOut + ", and 1 triangle using them"}},
+    {"PlyHeaderLinesWithoutKeyword", "h.ply",
+     ply("ascii", "Created by hand\n" + kPlyTriangleHeader + "Exported 2024\n", kPlyTriangleText), kTriangle,
+     kTriangles, {0, 1, 2}, {":4: passed over 2 header lines that begin with no PLY keyword (the first with 'Created')"}},
+    {"PlyOneHeaderLineWithoutKeyword", "h.ply", ply("ascii", kPlyTriangleHeader + "elephant 1\n", kPlyTriangleText),
+     kTriangle, kTriangles, {0, 1, 2},
+     {":10: passed over 1 header line that begins with no PLY keyword (the first with 'elephant')"}},
+    {"StlBinaryNaN", "n.stl", stl_binary("made by hand", 1, 1, std::nanf("")), {1, 0, 0, 0, 1, 0}, kPoints, {},
+     {kOnlyNaNLeftOut + ", and 1 triangle using them"}},
+    {"StlAsciiInfinity", "n.stl", "solid x\n" + kStlFacet + "facet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
+     "vertex 1 0 0\nvertex 0 INF 0\nendloop\nendfacet\nendsolid x\n",
+     {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}, kTriangles, {0, 1, 2},
+     {": left out 1 of 6 vertices whose coordinates are NaN or infinite, and 1 triangle using them"}},
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+class MeshFileShape : public ::testing::TestWithParam<ShapeCase> {
+protected:
+    // The file's warnings as the reader gives them: each after the file's name.
+    std::vector<std::string> warnings(const std::string& path) const {
+        std::vector<std::string> lines;
+        for (const std::string& w : GetParam().warnings) lines.push_back(path + w);
+        return lines;
+    }
+};
+
+TEST_P(MeshFileShape, ReaderKeepsOneShapeAndWarnsOnce) {
+    const ShapeCase& c = GetParam();
+    const std::string path = write_file(c.file, c.content).string();
+    const meshfile::Mesh m = meshfile::read(path);
+    EXPECT_EQ(m.vertices, c.vertices);
+    EXPECT_EQ(m.mode, c.mode);
+    EXPECT_EQ(m.triangles, c.mode == kTriangles ? c.elements : Indices{});
+    EXPECT_EQ(m.lines, c.mode == kLines ? c.elements : Indices{});
+    EXPECT_EQ(meshfile::indices(m), c.elements);
+    EXPECT_EQ(m.colors.size(), m.vertices.size());
+    if (!c.colors.empty()) {
+        EXPECT_EQ(m.colors, c.colors);
+    }
+    EXPECT_EQ(m.warnings, warnings(path));
+}
+
+// The program shows the file (it is still running when stopped) after one line for each
+// warning, and nothing else on stderr.
+TEST_P(MeshFileShape, ViewerShowsItAfterItsWarnings) {
+    const std::string path = write_file(GetParam().file, GetParam().content).string();
+    const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, path}, {}, 3);
+    std::string expected;
+    for (const std::string& w : warnings(path)) expected += "tavro-view: warning: " + w + "\n";
+    EXPECT_EQ(r.err, expected);
+    EXPECT_EQ(r.exit_status, -1);  // ended by the test, not by itself
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MeshFileShape, ::testing::ValuesIn(kShapeCases), tavro_test::ParamName{});
+
+// A vertex left out takes its other values with it: the properties stay one value per
+// vertex, in the vertices' order.
+TEST(MeshFileShape, LeftOutVerticesTakeTheirPropertiesWithThem) {
+    const meshfile::Mesh m = read_text(
+        "q.ply", ply("ascii", "element vertex 4\n" + kXyz + "property float quality\n",
+                     "0 0 0 0.5\nnan 1 0 0.6\n1 1 0 0.7\n2 inf 0 0.8\n"));
+    EXPECT_EQ(m.vertices, (std::vector<float>{0, 0, 0, 1, 1, 0}));
+    ASSERT_NE(meshfile::property(m, "quality"), nullptr);
+    EXPECT_EQ(*meshfile::property(m, "quality"), (std::vector<float>{0.5f, 0.7f}));
+}
+
 // ---- the program's own arguments ----------------------------------------------------------
 
 TEST(MeshViewerUsage, NoFileNameGivesUsageAndStatus2) {
@@ -498,11 +738,57 @@ TEST(MeshViewerUsage, NoFileNameGivesUsageAndStatus2) {
     EXPECT_EQ(r.err, "usage: tavro-view [OPTIONS] FILE | --help | --version\n");
 }
 
+// ---- colouring options that cannot be used ---------------------------------------------
+
+struct OptionCase {
+    std::string name;
+    std::vector<std::string> arguments;  // FILE: a PLY file with the property quality
+    std::string message;                 // after "tavro-view: "; FILE stands for its path
+};
+
+const OptionCase kOptionCases[] = {
+    {"UnknownProperty", {"--colour-by", "curvature", "FILE"},
+     "FILE: no vertex property 'curvature' to colour by (the file has x, y, z, quality)"},
+    {"UnknownMap", {"--map", "jet", "FILE"},
+     "unknown colour map 'jet' (known: viridis, turbo, coolwarm, cividis, inferno, magma, plasma)"},
+    {"UnknownMapWithColourBy", {"--colour-by=quality", "--map=Viridis", "FILE"},
+     "unknown colour map 'Viridis' (known: viridis, turbo, coolwarm, cividis, inferno, magma, plasma)"},
+    {"EmptyRange", {"--range", "2:2", "FILE"}, "empty range 2 to 2"},
+    {"ReversedRange", {"--colour-by", "quality", "--range", "1:-1", "FILE"}, "reversed range 1 to -1: the low end comes first"},
+    {"RangeNotNumbers", {"--range", "0..1", "FILE"}, "--range takes LOW:HIGH, two numbers (found '0..1')"},
+    {"RangeOneNumber", {"--range", "5", "FILE"}, "--range takes LOW:HIGH, two numbers (found '5')"},
+    {"OptionWithoutValue", {"FILE", "--colour-by"}, "--colour-by needs x, y, z or the name of a vertex property"},
+    {"UnknownOption", {"--colour", "quality", "FILE"}, "unknown option '--colour'"},
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+class MeshViewerOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(MeshViewerOptions, PrintOneLineAndExitWithStatus2) {
+    const OptionCase& c = GetParam();
+    const std::string path =
+        write_file("q.ply", ply("ascii", "element vertex 1\n" + kXyz + "property float quality\n", "0 0 0 1\n")).string();
+    std::vector<std::string> args = {TAVRO_MESH_VIEWER};
+    for (const std::string& a : c.arguments) args.push_back(a == "FILE" ? path : a);
+    std::string message = c.message;
+    if (message.rfind("FILE", 0) == 0) message.replace(0, 4, path);
+    const tavro_test::ChildResult r = tavro_test::run_child(args);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.err, "tavro-view: " + message + "\n");
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Colouring, MeshViewerOptions, ::testing::ValuesIn(kOptionCases), tavro_test::ParamName{});
+
 TEST(MeshViewerUsage, HelpNamesFormatsKeysAndMouse) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, "--help"});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p ", "  i ", "point none"})
+    for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p ",
+                             "  i ", "point none", "  + / - ", "--colour-by", "--map", "--range", "  viridis ",
+                             "  turbo ", "  coolwarm ", "default turbo"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

@@ -1,6 +1,7 @@
 // Pictures saved by screenshot() and by the viewer's key p: the file decodes to exactly
-// the frame that refresh() presents next, in every draw mode; a path that cannot be
-// written leaves nothing behind and the canvas working; the key numbers its files.
+// the frame that refresh() presents next, in every draw mode (and the tests' own saved
+// frames decode to theirs); a path that cannot be written leaves nothing behind and the
+// canvas working; the key numbers its files.
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -121,6 +122,18 @@ TEST_P(Picture, DecodesToTheNextFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screenshot, Picture, testing::ValuesIn(kPictures), ParamName());
+
+// The tests' own pictures of presented frames (Frame::save_png, written through libpng)
+// decode to the frame as well.
+TEST(FrameCapture, SavedFrameDecodesToItsPixels) {
+    start(DRAW_TRIANGLES, true);
+    glout.refresh();
+    const Frame& frame = last_frame();
+    ASSERT_GE(frame.count_lit(), 3000);
+    const std::string path = picture_dir("frame_capture") + "/frame.png";
+    frame.save_png(path);
+    expect_same_pixels(decode_png(path), frame);
+}
 
 TEST(Screenshot, FollowsAChangeMadeAfterTheLastFrame) {
     start(DRAW_TRIANGLES, true);

@@ -137,21 +137,20 @@ struct Fault {
 };
 TAVRO_PRINT_CASE_AS_NAME(Fault)
 
-#define USAGE "usage: tavro-view \\[OPTIONS\\] FILE \\| --help \\| --version\n"
 
 const Fault kFaults[] = {
     {"NoSuchFolder", {"-o", "{dir}/missing/picture.png", "{torus}"}, 1,
      "could not save picture [^\n]*/missing/picture.png: No such file or directory\n"},
     {"BadMeshFile", {"-o", "{dir}/picture.png", "{dir}/missing.obj"}, 2, "tavro-view: [^\n]*missing.obj[^\n]*\n"},
     {"ZeroSize", {"--size", "0x10", "-o", "{dir}/picture.png", "{torus}"}, 2,
-     "tavro-view: --size wants WIDTHxHEIGHT, such as 800x600, not \"0x10\"\n" USAGE},
+     "tavro-view: --size wants WIDTHxHEIGHT, such as 800x600, not \"0x10\"\n"},
     {"SizeWithoutX", {"--size=640", "-o", "{dir}/picture.png", "{torus}"}, 2,
-     "tavro-view: --size=640 wants WIDTHxHEIGHT, such as 800x600, not \"640\"\n" USAGE},
+     "tavro-view: --size=640 wants WIDTHxHEIGHT, such as 800x600, not \"640\"\n"},
     {"TurnOfTwoAngles", {"--turn", "1,2", "-o", "{dir}/picture.png", "{torus}"}, 2,
-     "tavro-view: --turn wants three angles in degrees, such as 25,-30,0, not \"1,2\"\n" USAGE},
-    {"OutputWithoutName", {"{torus}", "-o"}, 2, "tavro-view: -o needs a file name\n" USAGE},
-    {"UnknownOption", {"--frobnicate", "{torus}"}, 2, "tavro-view: unknown option --frobnicate\n" USAGE},
-    {"TwoFiles", {"-o", "{dir}/picture.png", "{torus}", "{torus}"}, 2, "tavro-view: one file at a time, [^\n]*\n" USAGE},
+     "tavro-view: --turn wants three angles in degrees, such as 25,-30,0, not \"1,2\"\n"},
+    {"OutputWithoutName", {"{torus}", "-o"}, 2, "tavro-view: -o needs a file name\n"},
+    {"UnknownOption", {"--frobnicate", "{torus}"}, 2, "tavro-view: unknown option '--frobnicate'\n"},
+    {"TwoFiles", {"-o", "{dir}/picture.png", "{torus}", "{torus}"}, 2, "tavro-view: one file at a time, [^\n]*\n"},
 };
 
 class ViewPictureFault : public ::testing::TestWithParam<Fault> {};

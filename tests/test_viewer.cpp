@@ -363,6 +363,47 @@ TEST_P(ViewerShowFixedMode, WChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowFixedMode, testing::ValuesIn(kFixedModes),
                          tavro_test::ParamName());
 
+// The point-size keys: each press makes points one pixel larger or smaller, within 1 to 64
+// pixels; releases and other keys change nothing. The last frame shows the square's four
+// corners as points of that size.
+struct PointKeyCase {
+    std::string name;
+    float start;
+    std::vector<Input> records;
+    float size;
+};
+
+const Input kPlus{Input::KeyDown, SDLK_PLUS}, kEquals{Input::KeyDown, SDLK_EQUALS};
+const Input kKeypadPlus{Input::KeyDown, SDLK_KP_PLUS}, kMinus{Input::KeyDown, SDLK_MINUS};
+const Input kKeypadMinus{Input::KeyDown, SDLK_KP_MINUS};
+
+const PointKeyCase kPointKeys[] = {
+    {"Plus", 1, {kPlus}, 2},
+    {"EqualsIsPlusWithoutShift", 1, {kEquals, kEquals}, 3},
+    {"KeypadPlus", 3, {kKeypadPlus}, 4},
+    {"Minus", 5, {kMinus}, 4},
+    {"KeypadMinus", 5, {kKeypadMinus, kKeypadMinus}, 3},
+    {"NotBelowOne", 1, {kMinus, kKeypadMinus}, 1},
+    {"NotAboveSixtyFour", 64, {kPlus}, 64},
+    {"ReleasesChangeNothing", 3, {{Input::KeyUp, SDLK_PLUS}, {Input::KeyUp, SDLK_MINUS}}, 3},
+    {"UpAndDown", 2, {kPlus, kPlus, kPlus, kMinus}, 4},
+};
+
+class ViewerShowPointKeys : public testing::TestWithParam<PointKeyCase> {};
+
+TEST_P(ViewerShowPointKeys, ChangeThePointSize) {
+    const PointKeyCase& c = GetParam();
+    open_with_square(tavro::DRAW_POINTS);
+    glout.setPointSize(c.start);
+    EXPECT_EQ(run_show(c.records), 2);
+    EXPECT_EQ(glout.pointSize(), c.size);
+    const int side = static_cast<int>(c.size);
+    EXPECT_EQ(tavro_test::last_frame().count_lit(0), 4 * side * side);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowPointKeys, testing::ValuesIn(kPointKeys),
+                         tavro_test::ParamName());
+
 TEST(ViewerShowView, StartsSixUnitsAwayAndFollowsTheMouse) {
     open_with_square(tavro::DRAW_TRIANGLES);
     run_show({{Input::ButtonDown, 4}, {Input::ButtonUp, 4}, {Input::ButtonDown, 3}, {Input::Motion, 12, -7},

@@ -10,7 +10,6 @@ target_link_libraries(test_demo PRIVATE tavro_demo_mesh)
 # End to end: the demo program driven with the mouse and keyboard on a virtual display
 # of its own, its screenshots checked (they stay in demo-tour/ in the build folder).
 add_executable(tavro_shot_stats e2e/shot_stats.cpp)
-target_compile_options(tavro_shot_stats PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
 add_test(NAME demo_tour
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/demo_tour.sh
           $<TARGET_FILE:tavro_demo> $<TARGET_FILE:tavro_xclose> $<TARGET_FILE:tavro_shot_stats>
@@ -21,7 +20,6 @@ set_tests_properties(demo_tour PROPERTIES TIMEOUT 180)
 # once the button is released (screenshots stay in drag-under-load/ in the build folder).
 add_executable(tavro_sphere_viewer e2e/sphere_viewer.cpp)
 target_link_libraries(tavro_sphere_viewer PRIVATE tavro::tavro)
-target_compile_options(tavro_sphere_viewer PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
 add_test(NAME drag_under_load
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/drag_under_load.sh
           $<TARGET_FILE:tavro_sphere_viewer> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/drag-under-load)

@@ -3,7 +3,9 @@
 # into a prefix of its own, then build tests/consumer through find_package(tavro X.Y)
 # and the same program with a plain compiler command through pkg-config (the static
 # install both with and without --static), run each on a virtual display (it opens a
-# window, saves a picture, draws a frame and must exit with status 0), build every
+# window, saves a picture, draws a frame and must exit with status 0); the same for a
+# program that reads a PLY file through the mesh-file component and colours it by its
+# quality through the colour maps (its picture must show the map's colours); build every
 # example against the installed copy, and run the installed tavro-view: --version, and a
 # mesh file on the display (a picture with more than the background, closed as a window
 # manager closes it, status 0). The version that the header gives must be the one that
@@ -70,20 +72,24 @@ check_find_package_versions() {
     done
 }
 
-# build_with_pkg_config KIND NAME [--static]: the consumer with nothing but pkg-config's
-# flags, as a user types it.
+# build_with_pkg_config KIND NAME SOURCE PACKAGES [--static]: a consumer with nothing but
+# pkg-config's flags for PACKAGES (one word, such as "tavro-meshfile tavro"), as a user
+# types it.
 build_with_pkg_config() {
-    local kind=$1 name=$2
-    shift 2
-    local pcdir flags modversion
+    local kind=$1 name=$2 source=$3 packages=$4
+    shift 4
+    local pcdir flags modversion package
     pcdir=$(dirname "$(find "$build/$kind/prefix" -name tavro.pc)")
-    modversion=$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion tavro)
-    [ "$modversion" = "$version" ] || { echo "tavro.pc says $modversion, the header $version" >&2; exit 1; }
-    flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs "$@" tavro)
-    echo "pkg-config --cflags --libs $* tavro gives: $flags"
+    for package in $packages; do
+        modversion=$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion "$package")
+        [ "$modversion" = "$version" ] || { echo "$package.pc says $modversion, the header $version" >&2; exit 1; }
+    done
+    # shellcheck disable=SC2086 # the packages are words
+    flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs "$@" $packages)
+    echo "pkg-config --cflags --libs $* $packages gives: $flags"
     # shellcheck disable=SC2086 # the flags are words
     c++ -std=c++17 -Wall -Wextra -Werror -DPACKAGE_VERSION_MAJOR="$major" -DPACKAGE_VERSION_MINOR="$minor" \
-      -DPACKAGE_VERSION_PATCH="$patch" -o "$build/$kind/$name" tests/consumer/main.cpp $flags
+      -DPACKAGE_VERSION_PATCH="$patch" -o "$build/$kind/$name" "$source" $flags
 }
 
 # The shared build must really be linked dynamically, the static one not at all.
@@ -94,12 +100,28 @@ check_linkage() {
     [ "$linked" = "$kind" ] || { echo "$program: libtavro linked $linked, expected $kind" >&2; exit 1; }
 }
 
-# run_consumer PROGRAM: runs it on a display; it must leave its picture, PROGRAM.png.
+# run_consumer PROGRAM [ARGS...]: runs it on a display; it must leave its picture,
+# PROGRAM.png.
 run_consumer() {
     local picture=$1.png
     rm -f "$picture"
-    run_on_display "$1" "$picture"
+    run_on_display "$1" "$picture" "${@:2}"
     [ -s "$picture" ] || { echo "$1 saved no picture" >&2; exit 1; }
+}
+
+# check_read_ply PROGRAM: it shows examples/data/wave.ply coloured by its quality through
+# viridis: its picture has pixels near the map's dark purple low end and near its yellow
+# high end (lit or not, within 40 of each channel).
+check_read_ply() {
+    local picture=$1.png near_low near_high
+    run_consumer "$1" examples/data/wave.ply
+    read -r near_low near_high < <(convert "$picture" -depth 8 txt:- | awk -F'[(),: ]+' '
+        function near(r, g, b) { return ($3 - r) ^ 2 < 1600 && ($4 - g) ^ 2 < 1600 && ($5 - b) ^ 2 < 1600 }
+        NR > 1 { if (near(68, 1, 84)) low++; if (near(253, 231, 37)) high++ }
+        END { printf "%d %d\n", low, high }')
+    [ "$near_low" -ge 50 ] && [ "$near_high" -ge 50 ] ||
+        { echo "$1: $near_low pixels near viridis's low end, $near_high near its high end" >&2; exit 1; }
+    echo "$1: $near_low pixels near viridis's low end, $near_high near its high end"
 }
 
 
@@ -132,11 +154,16 @@ for kind in static shared; do
     install_library "$kind" "$shared"
     check_find_package_versions "$kind"
     programs=("$build/$kind/consumer-cmake/consumer")
-    build_with_pkg_config "$kind" consumer-pkg-config
+    readers=("$build/$kind/consumer-cmake/read_ply")
+    build_with_pkg_config "$kind" consumer-pkg-config tests/consumer/main.cpp tavro
     programs+=("$build/$kind/consumer-pkg-config")
+    build_with_pkg_config "$kind" read-ply-pkg-config tests/consumer/read_ply.cpp "tavro-meshfile tavro-colormap tavro"
+    readers+=("$build/$kind/read-ply-pkg-config")
     if [ "$kind" = static ]; then
-        build_with_pkg_config "$kind" consumer-pkg-config-static --static
+        build_with_pkg_config "$kind" consumer-pkg-config-static tests/consumer/main.cpp tavro --static
         programs+=("$build/$kind/consumer-pkg-config-static")
+        build_with_pkg_config "$kind" read-ply-pkg-config-static tests/consumer/read_ply.cpp "tavro-meshfile tavro" --static
+        readers+=("$build/$kind/read-ply-pkg-config-static")
     fi
     build_against_install examples "$kind" examples
     libdir=$(dirname "$(find "$build/$kind/prefix" -name 'libtavro.*' | head -n 1)")
@@ -144,8 +171,12 @@ for kind in static shared; do
         LD_LIBRARY_PATH="$libdir" check_linkage "$kind" "$program"
         LD_LIBRARY_PATH="$libdir" run_consumer "$program"
     done
+    for program in "${readers[@]}"; do
+        LD_LIBRARY_PATH="$libdir" check_read_ply "$program"
+    done
     check_viewer "$kind"
 done
 echo "installed static and shared copies of tavro $version: find_package took its series and refused others;"
-echo "consumers built through CMake and pkg-config (plain, and --static for the static copy) ran and saved pictures;"
+echo "consumers built through CMake and pkg-config (plain, and --static for the static copy) ran and saved pictures,"
+echo "a PLY file read through tavro::meshfile and coloured through tavro::colormap among them;"
 echo "examples built, tavro-view ran"

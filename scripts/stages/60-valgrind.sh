@@ -106,6 +106,11 @@ example_session() {
       xdotool mousedown 3 mousemove --window "$window" 300 230 mouseup 3 click 5
       xdotool windowfocus --sync "$window" key space
       ;;
+    mesh_file)  # the shipped wave.ply read and shown; a drag and the wireframe key
+      memcheck "$name" "$program"
+      xdotool mousemove --window "$window" 320 240 mousedown 1 mousemove --window "$window" 340 260 mouseup 1
+      xdotool windowfocus --sync "$window" key w
+      ;;
     tavro-view)  # a file read and shown; a drag, a wheel notch, wireframe and lighting
       memcheck "$name" "$program" examples/data/torus.obj
       xdotool mousemove --window "$window" 400 300 mousedown 1 mousemove --window "$window" 430 320 mouseup 1

@@ -23,7 +23,8 @@ struct Frame {
     Rgb at(int x, int y) const;
     // Pixels whose largest component is above `threshold`.
     int count_lit(int threshold = 16) const;
-    // Writes the frame as a PNG file.
+    // Writes the frame as a PNG file (through libpng); throws std::runtime_error with
+    // libpng's reason when it cannot.
     void save_png(const std::string& path) const;
 };
 
