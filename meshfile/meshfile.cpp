@@ -294,7 +294,9 @@ std::string count_of(std::size_t n, std::string_view what) {
     return std::to_string(n) + " " + (n == 1 ? str(what) : plural(what));
 }
 
-bool is_finite_vertex(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+// Without branches: the three tests are cheaper than a mispredicted jump, and loops over
+// many vertices stay straight.
+bool is_finite_vertex(const float* p) { return std::isfinite(p[0]) & std::isfinite(p[1]) & std::isfinite(p[2]); }
 
 std::size_t count_non_finite(const std::vector<float>& vertices) {
     std::size_t n = 0;
@@ -1201,9 +1203,13 @@ Mesh read(const std::string& path) {
     return parse(format, std::string_view(bytes.get(), size), path);
 }
 
-const std::vector<std::uint32_t>& indices(const Mesh& mesh) { return mesh.mode == DRAW_LINES ? mesh.lines : mesh.triangles; }
+const std::vector<std::uint32_t>& indices(const Mesh& mesh) {
+    return mesh.mode == DRAW_LINES ? mesh.lines : mesh.triangles;
+}
 
-std::vector<std::uint32_t>& indices(Mesh& mesh) { return mesh.mode == DRAW_LINES ? mesh.lines : mesh.triangles; }
+std::vector<std::uint32_t>& indices(Mesh& mesh) {
+    return mesh.mode == DRAW_LINES ? mesh.lines : mesh.triangles;
+}
 
 const std::vector<float>* property(const Mesh& mesh, std::string_view name) {
     for (const Property& p : mesh.properties)
