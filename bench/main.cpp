@@ -23,6 +23,7 @@ Plan smoke_plan() {
     p.drag_sizes = {1000};
     p.drag_motions = 10;
     p.key_presses = 3;
+    p.idle_seconds = 1;
     return p;
 }
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     register_ingestion(plan);
     register_window(plan);
     register_input(plan);
+    register_idle(plan);
     TableReporter table;
     benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();

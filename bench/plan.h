@@ -16,6 +16,7 @@ struct Plan {
     std::vector<std::size_t> drag_sizes{10000, 100000, 1000000};
     int drag_motions = 250;  // 2 s of a 125 Hz mouse
     int key_presses = 30;    // 100 ms apart
+    int idle_seconds = 10;   // a window left alone, watched for its wake-ups
 
     // `full` repetitions, or 1 in a smoke run.
     int runs(int full) const { return smoke ? 1 : full; }
@@ -34,6 +35,7 @@ void register_children(const Plan& plan);   // start-up, callgrind, peak memory,
 void register_ingestion(const Plan& plan);  // setVertices against memcpy
 void register_window(const Plan& plan);     // frames, events, navigation, allocations
 void register_input(const Plan& plan);      // a mouse drag and key presses under load
+void register_idle(const Plan& plan);       // a window left alone: wake-ups and CPU time
 
 // Paths of the helper programs, set by the build.
 std::string program_path(const char* name);

@@ -5,6 +5,7 @@
 #include <OpenGL_lib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <utility>
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     meshfile::fit_in_sphere(mesh, 2);  // whatever its size, the model fills the window
 
     const DrawMode mode = mesh.triangles.empty() ? DRAW_POINTS : DRAW_TRIANGLES;
+    glout.title(std::filesystem::path(argv[1]).filename().string() + " - tavro-view");
     glout.open(800, 600);
     glout.setVertices(std::move(mesh.vertices), std::move(mesh.colors), std::move(mesh.triangles), mode);
     glout.rotate_abs_OC(25, -30, 0);  // seen from a little above and to the side
