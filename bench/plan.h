@@ -13,7 +13,7 @@ struct Plan {
     std::vector<std::size_t> triangle_sizes{1000, 10000, 100000, 1000000};
     std::size_t big = 1000000;             // lines, points, random indices, memory, callgrind
     std::size_t frame_triangles = 100000;  // llvmpipe draws this in tens of milliseconds
-    std::vector<std::size_t> drag_sizes{10000, 100000, 1000000};
+    std::vector<std::size_t> drag_sizes{1000, 10000, 100000, 1000000};
     int drag_motions = 250;  // 2 s of a 125 Hz mouse
     int key_presses = 30;    // 100 ms apart
     int idle_seconds = 10;   // a window left alone, watched for its wake-ups

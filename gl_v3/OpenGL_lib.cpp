@@ -319,12 +319,13 @@ bool next_sdl_event(SDL_Event& se) {
 }  // namespace
 
 void GLcanvas::window_event(const SDL_Event& se) {
-    // A burst of new sizes (a border being dragged) is made once, at the last size.
+    // A burst of new sizes (a border being dragged) is made once, at the last size. A size
+    // of 0 leaves the choice to the program (some window managers say so): it keeps its own.
     if (se.type == SDL_VIDEORESIZE) {
         SDL_Event last = se;
         while (SDL_PeepEvents(&last, 1, SDL_GETEVENT, SDL_VIDEORESIZEMASK) > 0) {
         }
-        resize(last.resize.w, last.resize.h);
+        if (last.resize.w > 0 && last.resize.h > 0) resize(last.resize.w, last.resize.h);
     }
     if (se.type == SDL_VIDEOEXPOSE) refresh();
 }
@@ -563,6 +564,11 @@ void GLcanvas::refresh() {
     if (!is_open()) return;
     draw_frame();
     SDL_GL_SwapBuffers();
+    // The whole window has just been drawn: damage that SDL reported before needs no
+    // other frame.
+    SDL_Event exposure;
+    while (SDL_PeepEvents(&exposure, 1, SDL_GETEVENT, SDL_VIDEOEXPOSEMASK) > 0) {
+    }
 }
 
 void GLcanvas::draw_frame() {

@@ -15,3 +15,7 @@ foreach(mode bare openbox)
       ${CMAKE_BINARY_DIR}/window-behaviour)
   set_tests_properties(window_behaviour_${mode} PROPERTIES TIMEOUT 180)
 endforeach()
+
+# The window while the stream is read: new sizes, exposure, title, fixed size, the timer
+# service and the reader's sleep.
+tavro_add_test(test_window test_window.cpp)
