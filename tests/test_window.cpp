@@ -16,6 +16,7 @@
 
 #include "canvas_peer.h"
 #include "frame_capture.h"
+#include "gl_state.h"
 #include "param_name.h"
 #include "sdl_input.h"
 
@@ -24,17 +25,8 @@ namespace {
 using P = tavro::GLcanvasTestPeer;
 using tavro::glout;
 
-std::vector<float> gl_floats(GLenum pname, int n) {
-    std::vector<float> v(n);
-    glGetFloatv(pname, v.data());
-    return v;
-}
-
-std::vector<int> gl_ints(GLenum pname, int n) {
-    std::vector<int> v(n);
-    glGetIntegerv(pname, v.data());
-    return v;
-}
+using tavro_test::gl_floats;
+using tavro_test::gl_ints;
 
 std::vector<float> inv_proj_mat() { return {P::InvProjMat(), P::InvProjMat() + 16}; }
 
