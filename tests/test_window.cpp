@@ -20,6 +20,12 @@
 #include "param_name.h"
 #include "sdl_input.h"
 
+// After GoogleTest: Xlib defines None and Bool as macros, names that GoogleTest uses.
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
+
 namespace {
 
 using P = tavro::GLcanvasTestPeer;
@@ -55,11 +61,14 @@ void push_expose() {
     tavro_test::push(e);
 }
 
-// Reads one record, which must be the press of `key`: what the window did meanwhile
+// Reads the next record other than the pointer's (a new window under the pointer may
+// report motion first), which must be the press of `key`: what the window did meanwhile
 // delivered nothing of its own.
 void expect_next_record_is_key(int key) {
     tavro::event ev{};
-    glout >> ev;
+    do {
+        glout >> ev;
+    } while (ev.type == tavro::ev_mouse);
     EXPECT_EQ(ev.type, tavro::ev_key);
     EXPECT_EQ(ev.keycode, key);
 }
@@ -214,15 +223,32 @@ TEST_P(Title, BeforeAndAfterOpen) {
 
 INSTANTIATE_TEST_SUITE_P(Window, Title, ::testing::ValuesIn(kTitles), tavro_test::ParamName());
 
+// What the window tells the window manager about its size (WM_NORMAL_HINTS): a fixed
+// window asks for the same smallest and largest size.
+bool window_manager_may_resize() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    EXPECT_GT(SDL_GetWMInfo(&info), 0);
+    XSizeHints hints{};
+    long supplied = 0;
+    const Window w = info.info.x11.wmwindow ? info.info.x11.wmwindow : info.info.x11.window;
+    info.info.x11.lock_func();
+    const Status got = XGetWMNormalHints(info.info.x11.display, w, &hints, &supplied);
+    info.info.x11.unlock_func();
+    const bool fixed = got && (hints.flags & PMinSize) && (hints.flags & PMaxSize) &&
+                       hints.min_width == hints.max_width && hints.min_height == hints.max_height;
+    return !fixed;
+}
+
 TEST(FixedSize, ResizableUnlessAskedNot) {
     glout.open(64, 48);
-    EXPECT_TRUE(SDL_GetVideoSurface()->flags & SDL_RESIZABLE);
+    EXPECT_TRUE(window_manager_may_resize());
     glout.resizable(false);
-    EXPECT_FALSE(SDL_GetVideoSurface()->flags & SDL_RESIZABLE);
+    EXPECT_FALSE(window_manager_may_resize());
     EXPECT_EQ(P::Width(), 64);
     EXPECT_EQ(P::Height(), 48);
     glout.resizable(true);
-    EXPECT_TRUE(SDL_GetVideoSurface()->flags & SDL_RESIZABLE);
+    EXPECT_TRUE(window_manager_may_resize());
 }
 
 TEST(TimerService, RunsOnlyWhileATimerIsArmed) {

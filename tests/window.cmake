@@ -19,3 +19,4 @@ endforeach()
 # The window while the stream is read: new sizes, exposure, title, fixed size, the timer
 # service and the reader's sleep.
 tavro_add_test(test_window test_window.cpp)
+target_link_libraries(test_window PRIVATE X11::X11)
