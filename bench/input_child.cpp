@@ -11,8 +11,8 @@
 //       a loop of its own (read, handle, draw once nothing waits) with a 1 ms timer and
 //       frames of T lit triangles; another thread presses a key K times, 100 ms apart.
 //       Prints the key presses lost (refused by SDL or never read) and the presses sent.
-// The frames and the reads are seen through SDL_WaitEvent, glClear and SDL_GL_SwapBuffers,
-// which this program takes the place of (each calls the real one).
+// The frames and the reads are seen through SDL_PeepEvents, SDL_WaitEvent, glClear and
+// SDL_GL_SwapBuffers, which this program takes the place of (each calls the real one).
 #include <OpenGL_lib.h>
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -197,10 +197,27 @@ int keys(std::size_t triangles, int count) {
 
 }  // namespace
 
+namespace {
+
+void note_read(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEMOTION && e.motion.y == kLastMotionRow) g_last_motion_read = true;
+}
+
+}  // namespace
+
+// The library reads with SDL_PeepEvents while it can sleep on the display connection, and
+// with SDL_WaitEvent where it cannot.
+extern "C" int SDL_PeepEvents(SDL_Event* events, int n, SDL_eventaction action, Uint32 mask) {
+    static const auto peep = real<int (*)(SDL_Event*, int, SDL_eventaction, Uint32)>("SDL_PeepEvents");
+    const int got = peep(events, n, action, mask);
+    if (action == SDL_GETEVENT) std::for_each(events, events + std::max(got, 0), note_read);
+    return got;
+}
+
 extern "C" int SDL_WaitEvent(SDL_Event* e) {
     static const auto wait = real<int (*)(SDL_Event*)>("SDL_WaitEvent");
     const int got = wait(e);
-    if (got && e->type == SDL_MOUSEMOTION && e->motion.y == kLastMotionRow) g_last_motion_read = true;
+    if (got) note_read(*e);
     return got;
 }
 

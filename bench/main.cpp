@@ -24,6 +24,7 @@ Plan smoke_plan() {
     p.pick_sizes = {1000};
     p.drag_motions = 10;
     p.key_presses = 3;
+    p.idle_seconds = 1;
     return p;
 }
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     register_ingestion(plan);
     register_window(plan);
     register_input(plan);
+    register_idle(plan);
     TableReporter table;
     benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();

@@ -13,10 +13,11 @@ struct Plan {
     std::vector<std::size_t> triangle_sizes{1000, 10000, 100000, 1000000};
     std::size_t big = 1000000;             // lines, points, random indices, memory, callgrind
     std::size_t frame_triangles = 100000;  // llvmpipe draws this in tens of milliseconds
-    std::vector<std::size_t> drag_sizes{10000, 100000, 1000000};
+    std::vector<std::size_t> drag_sizes{1000, 10000, 100000, 1000000};
     std::vector<std::size_t> pick_sizes{100000, 1000000};
     int drag_motions = 250;  // 2 s of a 125 Hz mouse
     int key_presses = 30;    // 100 ms apart
+    int idle_seconds = 10;   // a window left alone, watched for its wake-ups
 
     // `full` repetitions, or 1 in a smoke run.
     int runs(int full) const { return smoke ? 1 : full; }
@@ -35,6 +36,7 @@ void register_children(const Plan& plan);   // start-up, callgrind, peak memory,
 void register_ingestion(const Plan& plan);  // setVertices against memcpy
 void register_window(const Plan& plan);     // frames, events, navigation, allocations, picking
 void register_input(const Plan& plan);      // a mouse drag and key presses under load
+void register_idle(const Plan& plan);       // a window left alone: wake-ups and CPU time
 
 // Paths of the helper programs, set by the build.
 std::string program_path(const char* name);

@@ -5,8 +5,13 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
 #include <GL/glu.h>
+#include <dlfcn.h>
 #include <png.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +36,22 @@ SDL_TimerID timer_id = nullptr;  // the armed periodic timer, or none
 GLfloat wireframe_offset_units = 1;
 
 Uint32 timer_event(Uint32 interval, void*);
+
+// Written by every SDL_PushEvent of the process (see below), so that a reader asleep on
+// the display connection wakes up for an event that another thread pushed; -1 until the
+// first window is made.
+std::atomic<int> wake_fd{-1};
+
+// The window's title, set by GLcanvas::title(); empty means the program's name.
+std::string window_title;
+
+// Whether the window manager may resize the window (GLcanvas::resizable()).
+bool window_resizable = true;
+
+// The file descriptor of the window's display connection, on which the reading thread
+// sleeps while no event waits; -1 where the video driver offers none (no window yet, or
+// a driver without a connection), and SDL's own wait is used instead.
+int display_fd = -1;
 
 // One unit of polygon offset is one step of the depth buffer. Up to 24 depth bits that
 // step is at least the rounding of single-precision depth values, and one unit is enough.
@@ -148,8 +169,10 @@ GLcanvas::GLcanvas() {
 }
 
 void GLcanvas::setup_sdl() {
-    // A failure is reported by open(): a program that opens no window runs on.
-    start_sdl(SDL_INIT_VIDEO | SDL_INIT_TIMER, video_driver_to_choose());
+    // SDL's timer service starts with the first timer (see timer()): classic SDL 1.2 runs
+    // it as a thread that wakes every millisecond, armed timer or not. A failure to start
+    // video is reported by open(): a program that opens no window runs on.
+    start_sdl(SDL_INIT_VIDEO, video_driver_to_choose());
     std::atexit(SDL_Quit);
 }
 
@@ -161,32 +184,90 @@ void GLcanvas::open_offscreen(int Width, int Height) {
     open(Width, Height);
 }
 
+namespace {
+
+// The program's name, as the shell started it (without its folder).
+const char* program_name() { return program_invocation_short_name; }
+
+// The display connection of the window that SDL has just made, or -1.
+int window_display_fd() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) return ConnectionNumber(info.info.x11.display);
+#endif
+    return -1;
+}
+
+void apply_title() {
+    const char* name = window_title.empty() ? program_name() : window_title.c_str();
+    SDL_WM_SetCaption(name, name);
+}
+
+}  // namespace
+
 void GLcanvas::open(int Width, int Height) {
+    make_window(Width, Height);
+    const GLfloat identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::copy(identity, identity + 16, InvProjMat);
+    setup_opengl(identity);
+}
+
+void GLcanvas::make_window(int width, int height) {
     // Sizes below one pixel would divide by zero in the projection figures.
-    this->Width = std::max(Width, 1);
-    this->Height = std::max(Height, 1);
+    Width = std::max(width, 1);
+    Height = std::max(height, 1);
     exit_if_video_missing();
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (!info) {
         std::fprintf(stderr, "Couldn't get video information: %s\n", SDL_GetError());
         std::exit(1);
     }
-    if (!SDL_SetVideoMode(this->Width, this->Height, info->vfmt->BitsPerPixel, SDL_OPENGL)) {
+    // The window class that window managers and tools match: the program's name, unless
+    // the environment names another one.
+    setenv("SDL_VIDEO_X11_WMCLASS", program_name(), 0);
+    apply_title();
+    const Uint32 flags = SDL_OPENGL | (window_resizable ? SDL_RESIZABLE : 0);
+    if (!SDL_SetVideoMode(Width, Height, info->vfmt->BitsPerPixel, flags)) {
         std::fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());
         std::exit(1);
     }
-    setup_opengl();
-    apply_mode_switches();
+    if (wake_fd.load() < 0) wake_fd.store(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    display_fd = window_display_fd();
 }
 
-void GLcanvas::setup_opengl() {
-    // OpenGL state contract. Set here once per window and relied on by every frame:
-    // viewport and projection, GL_MODELVIEW as the current matrix mode, smooth shading,
-    // black clear colour, depth test with the default depth function, counter-clockwise
-    // front faces with back faces as the culled side, filled polygons, light 1 fixed in
-    // eye space and colour material for both faces, points of PointSize pixels (changed
-    // only by setPointSize()). GL_CULL_FACE and GL_LIGHTING are
-    // switched only by apply_mode_switches(); light 0, GL_NORMALIZE and blending stay off.
+void GLcanvas::resize(int width, int height) {
+    // The view survives the new window; everything else is set again by setup_opengl(),
+    // as SDL may give the new size a new OpenGL context.
+    GLfloat view[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    make_window(width, height);
+    setup_opengl(view);
+    refresh();
+}
+
+void GLcanvas::title(const std::string& Title) {
+    window_title = Title;
+    apply_title();
+}
+
+void GLcanvas::resizable(bool on) {
+    window_resizable = on;
+    if (is_open()) resize(Width, Height);
+}
+
+void GLcanvas::setup_opengl(const float* view) {
+    // OpenGL state contract. Set here whenever the window is made (open, and again at
+    // every new size, which may come with a new context) and relied on by every frame:
+    // viewport and projection, GL_MODELVIEW as the current matrix mode holding `view`,
+    // smooth shading, black clear colour, depth test with the default depth function,
+    // counter-clockwise front faces with back faces as the culled side, filled polygons,
+    // points of PointSize pixels (changed otherwise only by setPointSize()), light 1 fixed
+    // in eye space and colour material for both faces; GL_CULL_FACE and GL_LIGHTING as the
+    // draw mode and the lighting switch want them (switched otherwise only by
+    // apply_mode_switches()); light 0, GL_NORMALIZE and blending stay off.
+    // Every piece of state that a window needs belongs here, nowhere else.
     const float aspect = static_cast<float>(Width) / static_cast<float>(Height);
     glViewport(0, 0, Width, Height);
     glMatrixMode(GL_PROJECTION);
@@ -199,7 +280,11 @@ void GLcanvas::setup_opengl() {
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glGetFloatv(GL_MODELVIEW_MATRIX, InvProjMat);
+    // Given while the model-view matrix is the identity: the light stays fixed relative
+    // to the eye, shining from the direction (1, 0, 1).
+    const GLfloat LightPosition[4] = {2, 0, 2, 0};
+    glLightfv(GL_LIGHT1, GL_POSITION, LightPosition);
+    glLoadMatrixf(view);
 
     glShadeModel(GL_SMOOTH);
     glClearColor(0, 0, 0, 0);
@@ -212,17 +297,14 @@ void GLcanvas::setup_opengl() {
     glPointSize(PointSize);
     wireframe_offset_units = depth_step_units();
 
-    // Given while the model-view matrix is the identity: the light stays fixed relative
-    // to the eye, shining from the direction (1, 0, 1).
-    const GLfloat LightPosition[4] = {2, 0, 2, 0};
     const GLfloat LightAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
     const GLfloat LightDiffuse[4] = {1, 1, 1, 0};
-    glLightfv(GL_LIGHT1, GL_POSITION, LightPosition);
     glLightfv(GL_LIGHT1, GL_AMBIENT, LightAmbient);
     glLightfv(GL_LIGHT1, GL_DIFFUSE, LightDiffuse);
     glEnable(GL_LIGHT1);
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    apply_mode_switches();
 }
 
 void GLcanvas::apply_mode_switches() {
@@ -301,7 +383,42 @@ void note_tick_read(const SDL_Event& se) {
     if (se.type == SDL_USEREVENT && se.user.data1 == &tick_tag) tick_waiting.store(false);
 }
 
+// Sleeps in the kernel until the display connection has input or some thread has pushed
+// an event into SDL's queue.
+void sleep_until_input() {
+    pollfd fds[2] = {{display_fd, POLLIN, 0}, {wake_fd.load(), POLLIN, 0}};
+    if (poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN)) {
+        eventfd_t count;
+        eventfd_read(fds[1].fd, &count);
+    }
+}
+
+// SDL_WaitEvent without its polling: SDL 1.2 looks at its queue every 10 ms while it
+// waits. What SDL already holds is read first; only then does the thread sleep on the
+// window's display connection. Without one, SDL's own wait is used.
+bool next_sdl_event(SDL_Event& se) {
+    if (display_fd < 0 || wake_fd.load() < 0) return SDL_WaitEvent(&se) != 0;
+    for (;;) {
+        SDL_PumpEvents();  // reads everything the connection holds into SDL's queue
+        const int n = SDL_PeepEvents(&se, 1, SDL_GETEVENT, SDL_ALLEVENTS);
+        if (n != 0) return n > 0;
+        sleep_until_input();
+    }
+}
+
 }  // namespace
+
+void GLcanvas::window_event(const SDL_Event& se) {
+    // A burst of new sizes (a border being dragged) is made once, at the last size. A size
+    // of 0 leaves the choice to the program (some window managers say so): it keeps its own.
+    if (se.type == SDL_VIDEORESIZE) {
+        SDL_Event last = se;
+        while (SDL_PeepEvents(&last, 1, SDL_GETEVENT, SDL_VIDEORESIZEMASK) > 0) {
+        }
+        if (last.resize.w > 0 && last.resize.h > 0) resize(last.resize.w, last.resize.h);
+    }
+    if (se.type == SDL_VIDEOEXPOSE) refresh();
+}
 
 GLcanvas& GLcanvas::wait_event(event& ev) {
     static const event nullev = {};
@@ -309,7 +426,7 @@ GLcanvas& GLcanvas::wait_event(event& ev) {
     bool got = false;
     while (!got && !quit) {
         SDL_Event se;
-        if (!SDL_WaitEvent(&se)) {
+        if (!next_sdl_event(se)) {
             quit = true;
             break;
         }
@@ -319,6 +436,7 @@ GLcanvas& GLcanvas::wait_event(event& ev) {
         }
         note_tick_read(se);
         got = fill_record(se, ev);
+        if (!got) window_event(se);
     }
     return *this;
 }
@@ -333,13 +451,30 @@ bool GLcanvas::pending() {
     return std::any_of(waiting, waiting + std::max(n, 0), ends_a_read);
 }
 
+namespace {
+
+// SDL's timer service runs only while a timer is armed: classic SDL 1.2 runs it as a
+// thread that wakes every millisecond whether a timer is armed or not.
+bool start_timer_service() {
+    return SDL_WasInit(SDL_INIT_TIMER) || SDL_InitSubSystem(SDL_INIT_TIMER) == 0;
+}
+
+void stop_timer_service() {
+    if (SDL_WasInit(SDL_INIT_TIMER)) SDL_QuitSubSystem(SDL_INIT_TIMER);
+}
+
+}  // namespace
+
 void GLcanvas::timer(int wait) {
     if (timer_id) {
         SDL_RemoveTimer(timer_id);
         timer_id = nullptr;
     }
-    if (wait <= 0) return;
-    timer_id = SDL_AddTimer(static_cast<Uint32>(wait), timer_event, nullptr);
+    if (wait <= 0) {
+        stop_timer_service();
+        return;
+    }
+    if (start_timer_service()) timer_id = SDL_AddTimer(static_cast<Uint32>(wait), timer_event, nullptr);
     if (!timer_id) {
         const char* error = SDL_GetError();
         std::cout << "err:" << std::endl << error << std::endl << std::endl;
@@ -365,6 +500,25 @@ Uint32 timer_event(Uint32 interval, void*) {
 }
 
 }  // namespace
+
+}  // namespace tavro
+
+// SDL_PushEvent of the whole program (the library's timer, the program's own code on any
+// thread) comes here first: SDL's own, then a word to the reader, which may be asleep on
+// the display connection, where SDL's queue cannot wake it.
+extern "C" int SDL_PushEvent(SDL_Event* event) {
+    static const auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_NEXT, "SDL_PushEvent"));
+    if (!push) {
+        SDL_SetError("SDL_PushEvent not found");
+        return -1;
+    }
+    const int result = push(event);
+    const int fd = tavro::wake_fd.load();
+    if (result == 0 && fd >= 0) eventfd_write(fd, 1);
+    return result;
+}
+
+namespace tavro {
 
 // =======================================================================================
 // Mesh
@@ -515,6 +669,11 @@ void GLcanvas::refresh() {
     if (!is_open()) return;
     draw_frame();
     SDL_GL_SwapBuffers();
+    // The whole window has just been drawn: damage that SDL reported before needs no
+    // other frame.
+    SDL_Event exposure;
+    while (SDL_PeepEvents(&exposure, 1, SDL_GETEVENT, SDL_VIDEOEXPOSEMASK) > 0) {
+    }
 }
 
 void GLcanvas::draw_frame() {

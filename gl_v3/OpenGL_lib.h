@@ -25,12 +25,19 @@
 //         if (!glout.pending()) glout.refresh();         // draw once the waiting input is read
 //     }
 //
+// The window. While the stream is read (show(), or a loop like the one above), the
+// library looks after the window by itself, without a record for the program: a picture
+// damaged by another window, an icon or the screen's edge is drawn again at once; a window
+// that the user resizes or maximises gets the picture at its new size (see resizable());
+// the title is the program's name unless title() sets another. A waiting read sleeps in
+// the kernel: while no input arrives and no timer is armed, no thread of the process wakes
+// up, and input is taken the moment it arrives.
+//
 // Keeping up with the mouse. A mouse reports about 125 motions a second, and a frame of a
 // large mesh takes longer than 8 ms, so input arrives faster than frames can follow.
 // Reading every record that waits and then drawing one frame (show() does that, and so
 // does the loop above through pending()) keeps the picture at most about two frames
-// behind the hand (plus up to 10 ms that SDL 1.2 takes to notice input while it waits),
-// with every record handled in order.
+// behind the hand, with every record handled in order.
 // SDL keeps at most 128 waiting events and silently drops the rest, whatever they are:
 // button releases, key presses, the close request. 128 events are about one second of a
 // 125 Hz mouse, so no single frame (or other work between two reads) may take longer
@@ -60,6 +67,8 @@
 //
 // Threads: every operation belongs to the thread that runs main() and reads the event
 // stream; only the library's own timer callback runs elsewhere, and it only posts events.
+// Another thread of the program may post events with SDL_PushEvent as well: the library
+// sees every such push and wakes the reading thread for it.
 //
 // This header needs nothing but the C++ standard library: SDL and OpenGL stay inside the
 // library, so a program that only uses tavro compiles without their headers.
@@ -90,6 +99,8 @@
 #define TAVRO_VERSION_MAJOR 0
 #define TAVRO_VERSION_MINOR 1
 #define TAVRO_VERSION_PATCH 0
+
+union SDL_Event;  // SDL's event, used only inside the library
 
 namespace tavro {
 
@@ -194,7 +205,8 @@ class GLcanvas {
 public:
     // Returns the one canvas of the process, the object that `glout` refers to.
     // The canvas is created by the library's static initialisation, before main(); it
-    // starts SDL's video and timer services then. A video driver that the user names in
+    // starts SDL's video service then (SDL's timer service starts with the first timer,
+    // see timer()). A video driver that the user names in
     // SDL_VIDEODRIVER is used as named. Otherwise, with no display (DISPLAY unset, and for
     // sdl12-compat WAYLAND_DISPLAY too), the canvas names one itself instead of letting
     // SDL 1.2 fall back to a driver that draws text on the terminal (no such driver can
@@ -211,7 +223,8 @@ public:
     // perspective (near 0.1, far 1000), depth test, counter-clockwise front faces with
     // back faces culled (culling itself follows the draw mode), light 1 shining from the
     // direction (1, 0, 1) in eye space, colour material. The model-view matrix and
-    // InvProjMat become the identity.
+    // InvProjMat become the identity. The window carries the title (see title()) and can
+    // be resized by the user unless resizable(false) was called.
     // Expects: any sizes; a width or height below 1 is taken as 1, so the projection
     //          figures stay finite.
     // Leaves: the mesh, the draw mode, the lighting switch, the button flags and the
@@ -239,6 +252,32 @@ public:
     // Expects, leaves, errors: as open().
     // Thread: main thread.
     void open_offscreen(int Width, int Height);
+
+    // Names the window: the title that the title bar and the task list show. Without a
+    // call the title is the program's name. The window class that window managers and
+    // tools match (WM_CLASS on X) is the program's name whatever the title, unless the
+    // environment variable SDL_VIDEO_X11_WMCLASS names another one before open().
+    // Expects: any text in UTF-8; the empty text goes back to the program's name.
+    // Leaves: everything else as it was; works before open() (the window gets the title
+    //         when it is made) and after it (the title changes at once).
+    // Thread: main thread.
+    void title(const std::string& Title);
+
+    // Whether the user may resize the window with the window manager (drag a border,
+    // maximise, tile); on by default. When the window takes a new size, the library
+    // follows while it reads the event stream: the viewport, the projection and the
+    // navigation's pixel scaling follow the new size (the vertical view stays 45 degrees,
+    // the horizontal one follows the aspect), the picture is drawn again at once, and
+    // screenshot() and the 'p' key save the new size; the view, the mesh, the draw mode
+    // and the lighting switch are kept. No record joins the stream for it. A window made
+    // 0 pixels wide or high is taken as 1.
+    // A program that needs a fixed size calls resizable(false), best before open(): the
+    // window then keeps the size that open() gave it (a window manager that ignores the
+    // request may still draw a larger frame around it).
+    // Leaves: everything else as it was. After open() the window is made again at its
+    //         current size with the new setting.
+    // Thread: main thread.
+    void resizable(bool on);
 
     // Replaces the mesh. InputVertices holds (x, y, z) per vertex in model units,
     // InputColors (r, g, b) per vertex from 0 to 1, InputIndices vertex numbers read by
@@ -346,8 +385,9 @@ public:
     // switches lighting on, then follows the input until the window is closed. Records
     // are handled one by one, in order, exactly as they arrive; a new frame is drawn as
     // soon as no further record waits, so a burst of mouse motion costs one frame, not
-    // one per motion, and the last frame always shows the last record. Events that the
-    // stream passes over (focus, exposure) draw nothing.
+    // one per motion, and the last frame always shows the last record. A damaged picture
+    // or a new window size is drawn again at once by the read itself (see wait_event);
+    // focus changes draw nothing.
     // Keys: 'l' switches lighting, 'w' switches between DRAW_TRIANGLES and
     // DRAW_WIREFRAME, 'p' saves the picture (see screenshot) in the current directory
     // under the first free name of tavro-0001.png, tavro-0002.png, ... and prints
@@ -383,8 +423,10 @@ public:
     // less only disarms (a tick already queued is still delivered). If SDL cannot arm
     // the timer, "err:", SDL's error and an empty line go to stdout and the timer stays
     // off.
-    // Works before open() (SDL runs from start-up) and may be called any number of
-    // times; after the event stream has ended it still arms, but no tick is delivered.
+    // SDL's timer service (a thread) starts with the first timer and stops when the timer
+    // is disarmed, so that a program without a timer has no thread waking up for it.
+    // Works before open() and may be called any number of times; after the event stream
+    // has ended it still arms, but no tick is delivered.
     // Thread: main thread.
     void timer(int wait);
 
@@ -457,7 +499,15 @@ public:
 
     // Waits for the next input record and fills `ev` (see event); returns the canvas.
     // The record is cleared first. Key, mouse and timer events are delivered; focus,
-    // exposure, joystick and window-manager events are passed over. When the window is
+    // exposure, resize, joystick and window-manager events are passed over, but not
+    // ignored: when the window's picture is damaged (covered and uncovered, back from an
+    // icon) the read draws the current frame again (as refresh() would) and keeps
+    // waiting, and when the window gets a new size the read makes the picture that size
+    // first (see resizable()). Everything that SDL already holds is read before the
+    // thread sleeps; while it sleeps, it wakes only for input on the window's display
+    // connection or an event pushed into SDL's queue (a timer tick, SDL_PushEvent from
+    // any thread); with a video driver that has no such connection, SDL's own wait is
+    // used, which looks at the queue every 10 ms. When the window is
     // closed (or SDL's wait fails) the stream ends for good: the canvas converts to null
     // and every later call returns at once with a cleared record.
     // Works before open() as well: with no window, only pushed events and timer ticks
@@ -474,7 +524,10 @@ private:
 
     GLcanvas();
     void setup_sdl();
-    void setup_opengl();
+    void make_window(int width, int height);
+    void setup_opengl(const float* view);
+    void resize(int width, int height);
+    void window_event(const SDL_Event& se);  // exposure and new sizes met while reading
     bool is_open() const { return Width > 0; }
     void apply_mode_switches();
     void viewer_key(std::int32_t keycode, bool& light);  // show()'s key table

@@ -8,6 +8,7 @@ packages=(
   libsdl1.2-dev libglu1-mesa-dev libpng-dev libgl1-mesa-dri libx11-dev
   libsdl2-2.0-0
   xvfb xauth xdotool imagemagick x11-utils
+  openbox wmctrl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind
 )

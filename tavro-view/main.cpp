@@ -322,6 +322,7 @@ int main(int argc, char** argv) {
     // file's own coordinates.
     const meshfile::Placement placed = meshfile::fit_in_sphere(*mesh, 2);
 
+    glout.title(std::filesystem::path(options.file).filename().string() + " - tavro-view");
     if (options.output.empty())
         glout.open(options.width, options.height);
     else

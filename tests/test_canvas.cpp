@@ -10,6 +10,7 @@
 
 #include "canvas_peer.h"
 #include "frame_capture.h"
+#include "gl_state.h"
 #include "param_name.h"
 #include "sdl_input.h"
 
@@ -18,11 +19,7 @@ namespace {
 using P = tavro::GLcanvasTestPeer;
 using tavro::glout;
 
-std::vector<float> gl_floats(GLenum pname, int n) {
-    std::vector<float> v(n);
-    glGetFloatv(pname, v.data());
-    return v;
-}
+using tavro_test::gl_floats;
 
 const std::vector<float> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 

@@ -1,7 +1,8 @@
 // A small program for the exit-path tests, run as a child process.
 //
 //   tavro_open_probe open        hands the canvas a mesh, opens a 64 x 48 window, returns 0
-//   tavro_open_probe timer-fail  stops SDL's timer service, then asks for a timer
+//   tavro_open_probe timer-fail  makes SDL refuse to start its timer service, then asks
+//                                for a timer
 //
 // It prints "main ran" first thing in main. It also reports, on stderr, the moment SDL_Quit
 // runs and how many of the canvas's mesh arrays are still allocated then, so the tests
@@ -59,7 +60,11 @@ void run_open() {
     std::printf("opened\n");
 }
 
+// Set by the timer-fail mode: from then on SDL refuses to start its timer service.
+bool refuse_timer_service = false;
+
 void run_timer_fail() {
+    refuse_timer_service = true;
     SDL_QuitSubSystem(SDL_INIT_TIMER);
     tavro::glout.timer(100);
     std::printf("went on\n");
@@ -86,6 +91,16 @@ extern "C" void SDL_Quit(void) {
     static quit_fn real = reinterpret_cast<quit_fn>(dlsym(RTLD_NEXT, "SDL_Quit"));
     std::fprintf(stderr, "SDL_Quit with %d mesh arrays allocated\n", mesh_blocks_alive());
     if (real) real();
+}
+
+extern "C" int SDL_InitSubSystem(Uint32 flags) {
+    using init_fn = int (*)(Uint32);
+    static init_fn real = reinterpret_cast<init_fn>(dlsym(RTLD_NEXT, "SDL_InitSubSystem"));
+    if (refuse_timer_service && (flags & SDL_INIT_TIMER)) {
+        SDL_SetError("the probe refuses SDL's timer service");
+        return -1;
+    }
+    return real ? real(flags) : -1;
 }
 
 int main(int argc, char** argv) {
