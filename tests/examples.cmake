@@ -1,21 +1,22 @@
 # The mesh-file and colour-map components and the programs: the file readers on good and
 # broken files (the reader itself and the real program), the colour maps, the event-loop
 # example and tavro-view run in a window.
-tavro_add_test(test_mesh_file test_mesh_file.cpp)
+# tavro_add_viewer_test(NAME SOURCES...): a test program that runs tavro-view and reads
+# the example data.
+function(tavro_add_viewer_test name)
+  tavro_add_test(${name} ${ARGN})
+  target_compile_definitions(${name} PRIVATE
+    TAVRO_MESH_VIEWER="$<TARGET_FILE:tavro-view>"
+    TAVRO_EXAMPLE_DATA="${PROJECT_SOURCE_DIR}/examples/data"
+    TAVRO_VERSION_TEXT="${PROJECT_VERSION}")
+  add_dependencies(${name} tavro-view)
+endfunction()
+
+tavro_add_viewer_test(test_mesh_file test_mesh_file.cpp)
 target_link_libraries(test_mesh_file PRIVATE tavro::meshfile)
-target_compile_definitions(test_mesh_file PRIVATE
-  TAVRO_MESH_VIEWER="$<TARGET_FILE:tavro-view>"
-  TAVRO_EXAMPLE_DATA="${PROJECT_SOURCE_DIR}/examples/data"
-  TAVRO_VERSION_TEXT="${PROJECT_VERSION}")
-add_dependencies(test_mesh_file tavro-view)
 
 # tavro-view -o: pictures with the batch options, faults, and no display at all.
-tavro_add_test(test_view_picture test_view_picture.cpp)
-target_compile_definitions(test_view_picture PRIVATE
-  TAVRO_MESH_VIEWER="$<TARGET_FILE:tavro-view>"
-  TAVRO_EXAMPLE_DATA="${PROJECT_SOURCE_DIR}/examples/data"
-  TAVRO_VERSION_TEXT="${PROJECT_VERSION}")
-add_dependencies(test_view_picture tavro-view)
+tavro_add_viewer_test(test_view_picture test_view_picture.cpp)
 
 # The colour maps against their published tables, with nothing of a window.
 tavro_add_test(test_colormap test_colormap.cpp)
