@@ -74,7 +74,7 @@
 // library, so a program that only uses tavro compiles without their headers.
 //
 // Building with it, once installed (cmake --install): in CMake, find_package(tavro) (or
-// find_package(tavro 0.1) to ask for a version) and target_link_libraries(prog PRIVATE
+// find_package(tavro 0.2) to ask for a version) and target_link_libraries(prog PRIVATE
 // tavro::tavro); otherwise `pkg-config --cflags --libs tavro`, for the static libtavro.a
 // and the shared libtavro.so alike.
 
@@ -93,11 +93,11 @@
 // it is written: the build reads it from here, so the CMake package version, the
 // pkg-config version and the shared library's version always match these numbers.
 // A program can test them at compile time:
-//     static_assert(TAVRO_VERSION_MAJOR == 0 && TAVRO_VERSION_MINOR >= 1, "tavro 0.1 or later");
+//     static_assert(TAVRO_VERSION_MAJOR == 0 && TAVRO_VERSION_MINOR >= 2, "tavro 0.2 or later");
 // find_package(tavro X.Y) accepts an installed X.Y.z of any patch level z, and no other
 // major.minor.
 #define TAVRO_VERSION_MAJOR 0
-#define TAVRO_VERSION_MINOR 1
+#define TAVRO_VERSION_MINOR 2
 #define TAVRO_VERSION_PATCH 0
 
 union SDL_Event;  // SDL's event, used only inside the library
