@@ -12,10 +12,6 @@
 //         glout.show();                                  // mouse navigation until closed
 //     }
 //
-// What a pixel shows: glout.pick_pixel(ev.pos_x, ev.pos_y) gives the point of the mesh
-// under a mouse record's position (or hit = false over the background) with the nearest
-// vertex's number and colour; in show() the key 'i' prints it.
-//
 // Or run your own loop instead of show():
 //
 //     event ev;
@@ -24,6 +20,10 @@
 //         glout.mouseEventHandler(ev);                   // the built-in navigation, if wanted
 //         if (!glout.pending()) glout.refresh();         // draw once the waiting input is read
 //     }
+//
+// What a pixel shows: glout.pick_pixel(ev.pos_x, ev.pos_y) gives the point of the mesh
+// under a mouse record's position (or hit = false over the background) with the nearest
+// vertex's number and colour; in show() the key 'i' prints it.
 //
 // The window. While the stream is read (show(), or a loop like the one above), the
 // library looks after the window by itself, without a record for the program: a picture
