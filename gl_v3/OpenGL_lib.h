@@ -371,8 +371,8 @@ public:
     // Costs: one frame's vertex work for the mesh, unlit and with the drawing cut to this
     //        one pixel, a wait for OpenGL to finish it, and a pass over the drawn vertices
     //        for the nearest one; both grow linearly with the mesh. On Mesa's software
-    //        renderer that is a quarter to a third of a lit frame: about 6 ms for 100k
-    //        triangles, 50 ms for 1M (docs/performance.md). Allocates nothing. Triangle
+    //        renderer that is a third to a half of a lit frame: about 6 ms for 100k
+    //        triangles, 55 ms for 1M (docs/performance.md). Allocates nothing. Triangle
     //        meshes keep their index array for it: 12 bytes per triangle beside the 216
     //        that are drawn.
     // Leaves: the presented picture, the back buffer's colours and every OpenGL state as
