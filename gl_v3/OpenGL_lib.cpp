@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <deque>
+#include <mutex>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -31,6 +34,18 @@ namespace {
 
 SDL_TimerID timer_id = nullptr;  // the armed periodic timer, or none
 
+std::string error_line_prefix;  // before each failure line on stderr (error_prefix())
+
+// Writes one failure line on stderr, after the program's prefix.
+void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void report(const char* format, ...) {
+    std::fputs(error_line_prefix.c_str(), stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
 // Units of polygon offset that push the wireframe's black faces behind their own edges,
 // measured once per window by depth_step_units().
 GLfloat wireframe_offset_units = 1;
@@ -41,6 +56,13 @@ Uint32 timer_event(Uint32 interval, void*);
 // the display connection wakes up for an event that another thread pushed; -1 until the
 // first window is made.
 std::atomic<int> wake_fd{-1};
+
+// Wakes the reading thread if it sleeps on the display connection. Safe on any thread;
+// extra wake-ups cost one look at SDL's queue.
+void wake_reader() {
+    const int fd = wake_fd.load();
+    if (fd >= 0) eventfd_write(fd, 1);
+}
 
 // The window's title, set by GLcanvas::title(); empty means the program's name.
 std::string window_title;
@@ -141,12 +163,11 @@ bool can_move_off_screen() {
 // window with.
 void exit_if_video_missing() {
     if (!video_started) {
-        std::fprintf(stderr, "Couldn't initialize SDL: %s\n", video_start_error);
+        report("Couldn't initialize SDL: %s\n", video_start_error);
         std::exit(1);
     }
     if (video_without_display) {
-        std::fprintf(stderr,
-                     "No display to open a window on (DISPLAY is not set): run the program on a virtual "
+        report("No display to open a window on (DISPLAY is not set): run the program on a virtual "
                      "display, such as xvfb-run -a PROGRAM, or with sdl12-compat, which draws without one\n");
         std::exit(1);
     }
@@ -221,7 +242,7 @@ void GLcanvas::make_window(int width, int height) {
     exit_if_video_missing();
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (!info) {
-        std::fprintf(stderr, "Couldn't get video information: %s\n", SDL_GetError());
+        report("Couldn't get video information: %s\n", SDL_GetError());
         std::exit(1);
     }
     // The window class that window managers and tools match: the program's name, unless
@@ -230,7 +251,7 @@ void GLcanvas::make_window(int width, int height) {
     apply_title();
     const Uint32 flags = SDL_OPENGL | (window_resizable ? SDL_RESIZABLE : 0);
     if (!SDL_SetVideoMode(Width, Height, info->vfmt->BitsPerPixel, flags)) {
-        std::fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());
+        report("Couldn't set video mode: %s\n", SDL_GetError());
         std::exit(1);
     }
     if (wake_fd.load() < 0) wake_fd.store(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -246,6 +267,11 @@ void GLcanvas::resize(int width, int height) {
     setup_opengl(view);
     refresh();
 }
+
+int GLcanvas::width() const { return Width; }
+int GLcanvas::height() const { return Height; }
+
+void GLcanvas::error_prefix(const std::string& Prefix) { error_line_prefix = Prefix; }
 
 void GLcanvas::title(const std::string& Title) {
     window_title = Title;
@@ -328,6 +354,39 @@ void GLcanvas::apply_mode_switches() {
 
 namespace {
 
+// Records sent with post_event(). Each one waits here while a marker (an SDL_USEREVENT
+// carrying &post_tag and the record's number) waits in SDL's queue, so that it is read
+// in its place among the other events. SDL's queue holds at most 128 events, so 128
+// places are enough and nothing is allocated. A record whose marker was taken from the
+// queue by other code is passed over when a later marker is read.
+char post_tag;
+
+struct Posted {
+    std::mutex lock;
+    event records[128];
+    std::uint32_t numbers[128];
+    std::size_t first = 0, count = 0;
+    std::uint32_t next_number = 0;
+} posted;
+
+bool is_posted(const SDL_Event& se) { return se.type == SDL_USEREVENT && se.user.data1 == &post_tag; }
+
+// Takes the record whose marker carries `number`, and those left before it; false if it
+// is gone.
+bool take_posted(int number, event& ev) {
+    std::lock_guard<std::mutex> hold(posted.lock);
+    while (posted.count > 0) {
+        const std::size_t at = posted.first;
+        posted.first = (posted.first + 1) % 128;
+        --posted.count;
+        if (posted.numbers[at] == static_cast<std::uint32_t>(number)) {
+            ev = posted.records[at];
+            return true;
+        }
+    }
+    return false;
+}
+
 // Fills `ev` from one SDL event; true if the event is a record of the stream. Key events
 // with symbol 0 and every kind that the stream does not report are passed over and leave
 // `ev` untouched. SDL_QUIT is not a record: the caller ends the stream on it.
@@ -357,6 +416,7 @@ bool fill_record(const SDL_Event& se, event& ev) {
         ev.pos_y = se.button.y;
         return true;
     case SDL_USEREVENT:
+        if (is_posted(se)) return take_posted(se.user.code, ev);
         ev.type = ev_timer;
         ev.time = se.user.code;
         return true;
@@ -365,10 +425,21 @@ bool fill_record(const SDL_Event& se, event& ev) {
     }
 }
 
+// The pointer's place in the last mouse record read (for the pick key).
+bool pointer_seen = false;
+int pointer_x = -1, pointer_y = -1;
+
+void note_pointer(const event& ev) {
+    if (ev.type != ev_mouse) return;
+    pointer_seen = true;
+    pointer_x = ev.pos_x;
+    pointer_y = ev.pos_y;
+}
+
 // True if reading `se` makes `glout >> ev` return: a record, or the close request.
 bool ends_a_read(const SDL_Event& se) {
     event scratch{};
-    return se.type == SDL_QUIT || fill_record(se, scratch);
+    return se.type == SDL_QUIT || se.type == SDL_USEREVENT || fill_record(se, scratch);
 }
 
 // The library's own ticks carry this address in data1, so that a tick taken from the
@@ -436,7 +507,10 @@ GLcanvas& GLcanvas::wait_event(event& ev) {
         }
         note_tick_read(se);
         got = fill_record(se, ev);
-        if (!got) window_event(se);
+        if (got)
+            note_pointer(ev);
+        else
+            window_event(se);
     }
     return *this;
 }
@@ -481,6 +555,22 @@ void GLcanvas::timer(int wait) {
     }
 }
 
+bool GLcanvas::post_event(const event& ev) {
+    std::lock_guard<std::mutex> hold(posted.lock);
+    if (posted.count == 128) return false;
+    SDL_Event marker{};
+    marker.type = SDL_USEREVENT;
+    marker.user.code = static_cast<int>(posted.next_number);
+    marker.user.data1 = &post_tag;
+    if (SDL_PushEvent(&marker) != 0) return false;
+    const std::size_t at = (posted.first + posted.count) % 128;
+    posted.records[at] = ev;
+    posted.numbers[at] = posted.next_number++;
+    ++posted.count;
+    wake_reader();
+    return true;
+}
+
 namespace {
 
 // Runs on SDL's timer thread: it touches no canvas state and only posts an event, which
@@ -495,7 +585,10 @@ Uint32 timer_event(Uint32 interval, void*) {
     ev.user.code = static_cast<int>(SDL_GetTicks());
     ev.user.data1 = &tick_tag;
     ev.user.data2 = nullptr;
-    if (SDL_PushEvent(&ev) != 0) tick_waiting.store(false);  // queue full: this tick is lost
+    if (SDL_PushEvent(&ev) == 0)
+        wake_reader();
+    else
+        tick_waiting.store(false);  // queue full: this tick is lost
     return interval;
 }
 
@@ -513,8 +606,7 @@ extern "C" int SDL_PushEvent(SDL_Event* event) {
         return -1;
     }
     const int result = push(event);
-    const int fd = tavro::wake_fd.load();
-    if (result == 0 && fd >= 0) eventfd_write(fd, 1);
+    if (result == 0) tavro::wake_reader();
     return result;
 }
 
@@ -748,7 +840,7 @@ namespace {
 
 // Always false, after one line on stderr naming the file and the reason.
 bool picture_failed(const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "could not save picture %s: %s\n", path.c_str(), reason.c_str());
+    report("could not save picture %s: %s\n", path.c_str(), reason.c_str());
     return false;
 }
 
@@ -1140,34 +1232,80 @@ void print_pick(pick_result p, const std::function<void(pick_result&)>& to_user)
     std::cout << line << std::endl;
 }
 
-// Where the pointer is when show() starts, or (-1, -1) outside the window: until the
-// first mouse record, the pick key looks there.
-void pointer_at_start(int& x, int& y) {
+// Where the pointer was last seen: the last mouse record read from the stream, or
+// before the first one where SDL saw it last inside the window; (-1, -1) outside.
+void pointer_position(int& x, int& y) {
+    if (pointer_seen) {
+        x = pointer_x;
+        y = pointer_y;
+        return;
+    }
     x = y = -1;
     if (SDL_GetAppState() & SDL_APPMOUSEFOCUS) SDL_GetMouseState(&x, &y);
 }
 
+// The viewer's key table: what each key does, the key symbols that do it and the words
+// that document it. viewer_keys() and keyEventHandler() both read it.
+enum class ViewerAction { lighting, wireframe, picture, pick, larger, smaller };
+
+struct ViewerKey {
+    ViewerAction action;
+    SDLKey symbols[3];  // SDLK_UNKNOWN where a key has fewer
+    key_binding words;
+};
+
+const ViewerKey kViewerKeys[] = {
+    {ViewerAction::lighting, {SDLK_l}, {"l", "lighting on and off (it shows on filled triangles)"}},
+    {ViewerAction::wireframe, {SDLK_w}, {"w", "filled triangles or the hidden-line wireframe"}},
+    {ViewerAction::picture, {SDLK_p},
+     {"p", "save the picture as tavro-0001.png, tavro-0002.png... (the first free name) in the current "
+           "directory, and print \"saved picture <name>\""}},
+    {ViewerAction::pick, {SDLK_i},
+     {"i", "print what is under the pointer: point X Y Z vertex N colour R G B, or point none over the "
+           "background"}},
+    {ViewerAction::larger, {SDLK_PLUS, SDLK_EQUALS, SDLK_KP_PLUS}, {"+ =", "points one pixel larger (also the keypad's +)"}},
+    {ViewerAction::smaller, {SDLK_MINUS, SDLK_KP_MINUS}, {"-", "points one pixel smaller (also the keypad's -)"}},
+};
+
+// The row of a key press, or null.
+const ViewerKey* viewer_key_for(std::int32_t keycode) {
+    for (const ViewerKey& key : kViewerKeys)
+        for (SDLKey symbol : key.symbols)
+            if (symbol != SDLK_UNKNOWN && keycode == symbol) return &key;
+    return nullptr;
+}
+
 }  // namespace
 
-void GLcanvas::viewer_key(std::int32_t keycode, bool& light) {
-    switch (keycode) {
-    case SDLK_l:
-        light = !light;
-        lighting(light);
-        break;
-    case SDLK_w:
+const std::vector<key_binding>& viewer_keys() {
+    static const std::vector<key_binding> table = [] {
+        std::vector<key_binding> words;
+        for (const ViewerKey& key : kViewerKeys) words.push_back(key.words);
+        return words;
+    }();
+    return table;
+}
+
+bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_result&)>& to_user) {
+    const ViewerKey* key = ev.type == ev_key ? viewer_key_for(ev.keycode) : nullptr;
+    if (!key) return false;
+    int x, y;
+    switch (key->action) {
+    case ViewerAction::lighting: lighting(!Lighting); break;
+    case ViewerAction::wireframe:
         if (Mode != DRAW_TRIANGLES && Mode != DRAW_WIREFRAME) break;
         Mode = Mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : DRAW_WIREFRAME;
         apply_mode_switches();
         break;
-    case SDLK_p:
-        save_numbered_picture(*this);
+    case ViewerAction::picture: save_numbered_picture(*this); break;
+    case ViewerAction::pick:
+        pointer_position(x, y);
+        print_pick(pick_pixel(x, y), to_user);
         break;
-    case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: setPointSize(PointSize + 1); break;
-    case SDLK_MINUS: case SDLK_KP_MINUS: setPointSize(PointSize - 1); break;
-    default:
-        break;
+    case ViewerAction::larger: setPointSize(PointSize + 1); break;
+    case ViewerAction::smaller: setPointSize(PointSize - 1); break;
     }
+    return true;
 }
 
 void GLcanvas::show() { show(nullptr); }
@@ -1177,24 +1315,14 @@ void GLcanvas::show(const std::function<void(pick_result&)>& to_user) {
     translate_abs(0, 0, -6);
     rotate_abs_OC(0, 0, 0);
     refresh();
-    bool light = true;
     lighting(true);
 
     // Every record is handled in order; a frame is drawn once no more input waits, so a
     // frame that the next waiting record would replace at once is never drawn.
-    // The pick key is handled here rather than in the key table: it needs the pointer,
-    // which only mouse records tell.
     event ev;
-    int pointer_x, pointer_y;
-    pointer_at_start(pointer_x, pointer_y);
     while (glout >> ev) {
-        if (ev.type == ev_mouse) {
-            mouseEventHandler(ev);
-            pointer_x = ev.pos_x;
-            pointer_y = ev.pos_y;
-        }
-        if (ev.type == ev_key) viewer_key(ev.keycode, light);
-        if (ev.type == ev_key && ev.keycode == SDLK_i) print_pick(pick_pixel(pointer_x, pointer_y), to_user);
+        mouseEventHandler(ev);
+        keyEventHandler(ev, to_user);
         if (!pending()) refresh();
     }
 }

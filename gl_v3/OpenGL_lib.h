@@ -108,8 +108,11 @@ namespace tavro {
 // Events
 // ---------------------------------------------------------------------------------------
 
-// The kind of an event record, stored in event::type. No kind has the value 0.
-enum event_type { ev_key = 1, ev_mouse = 2, ev_timer = 3 };
+// The kind of an event record, stored in event::type. No kind has the value 0. The
+// library never makes ev_user records: that kind is the program's own, for records it
+// sends itself with post_event() (a worker thread telling the reader that its work is
+// done, say).
+enum event_type { ev_key = 1, ev_mouse = 2, ev_timer = 3, ev_user = 4 };
 
 // Mouse button numbers as SDL 1.2 reports them; higher numbers (extra buttons) arrive
 // unchanged, outside this enum. One wheel notch is a press and a release of 4 or 5.
@@ -171,6 +174,28 @@ struct pick_result {
     std::uint32_t vertex;  // the mesh vertex nearest to it, numbered as given to setVertices
     float r, g, b;         // that vertex's colour, from 0 to 1
 };
+
+// One row of the viewer's key table (see viewer_keys()).
+struct key_binding {
+    const char* keys;    // the key or keys, as their caps show them: "l", "+ ="
+    const char* action;  // what they do, one line of English
+};
+
+// The viewer's keys: the ones that keyEventHandler() acts on (and so show()), in the
+// order a help text lists them. This is the table:
+//
+//   l     lighting on and off (it shows on filled triangles)
+//   w     filled triangles or the hidden-line wireframe
+//   p     save the picture as tavro-0001.png, tavro-0002.png... (the first free name)
+//         in the current directory, and print "saved picture <name>"
+//   i     print what is under the pointer: point X Y Z vertex N colour R G B, or
+//         point none over the background
+//   + =   points one pixel larger (also the keypad's +)
+//   -     points one pixel smaller (also the keypad's -)
+//
+// Programs print it in their help (tavro-view --help does) instead of writing it again.
+// Thread: any thread; the table never changes.
+const std::vector<key_binding>& viewer_keys();
 
 namespace detail {
 // Allocator whose resize() leaves new floats uninitialised: the canvas writes every
@@ -315,6 +340,19 @@ public:
     // view transforms do nothing then).
     // Thread: main thread.
     void mouseEventHandler(const event& ev);
+
+    // The viewer's keys (see viewer_keys()) for one record, as show() applies them; your
+    // own loop may call it beside mouseEventHandler. Key presses of the table act; every
+    // other record (releases, other keys, the mouse, ticks) changes nothing. The key 'i'
+    // looks under the pointer where the last mouse record read from the stream put it
+    // (before the first one, where SDL saw it last inside the window, or outside) and
+    // prints the line that show() prints; `to_user` may rewrite each picked point (hit
+    // true) into the program's own coordinates before it is printed, as in show(to_user).
+    // Returns: true if the record was one of the table's keys.
+    // Expects: open() called before, for anything to change on the screen.
+    // Leaves: the view and the held flags as they are; does not redraw.
+    // Thread: main thread; to_user is called on it.
+    bool keyEventHandler(const event& ev, const std::function<void(pick_result&)>& to_user = {});
 
     // Draws the mesh in the current draw mode and presents the frame (buffer swap).
     // Expects: open() called before; before it, refresh does nothing.
@@ -462,6 +500,35 @@ public:
     // Thread: main thread.
     bool pending();
 
+    // Sends a record of the program's own to the reader: the next reads deliver `ev`
+    // exactly as given, after the records already waiting. It wakes a reader that is
+    // asleep in `glout >> ev`, whichever thread calls it and however the program is
+    // linked. Give it type ev_user (the library makes none) to tell it from input.
+    // Returns: true once the record waits; false when SDL's queue is full (it holds 128
+    // events: read more often) or the stream has ended, and the record is dropped.
+    // Expects: any record; works before open() as well.
+    // Leaves: everything else as it was; allocates only while more than a few records
+    //         wait.
+    // Thread: any thread. (SDL_PushEvent from another thread is read as well, as a timer
+    //         tick for an SDL_USEREVENT, but it wakes a sleeping reader only where the
+    //         program links libtavro statically, or names tavro before SDL when it links
+    //         the shared library: `-ltavro -lSDL`, tavro::tavro before SDL::SDL in CMake.
+    //         With SDL named first it waits in SDL's queue until other input or a tick
+    //         comes. post_event() has no such limit.)
+    bool post_event(const event& ev);
+
+    // The window's size in pixels as it is now: open()'s size, or the size the user
+    // resized the window to (see resizable()). 0 before open().
+    // Thread: main thread.
+    int width() const;
+    int height() const;
+
+    // Puts `Prefix` before each failure line that the library writes on stderr (the
+    // lines of open() and screenshot()), so that a program's own lines and the library's
+    // read alike: tavro-view gives "tavro-view: ". Empty by default.
+    // Thread: main thread, before the operation whose line it should change.
+    void error_prefix(const std::string& Prefix);
+
     // Null once the event stream has ended (the window was closed), else the canvas's
     // address; so `while (glout >> ev)` runs until the window is closed.
     // Thread: main thread.
@@ -530,7 +597,6 @@ private:
     void window_event(const SDL_Event& se);  // exposure and new sizes met while reading
     bool is_open() const { return Width > 0; }
     void apply_mode_switches();
-    void viewer_key(std::int32_t keycode, bool& light);  // show()'s key table
     void draw_frame();
     float frame_depth_at(int x, int row);                        // window depth, 1 = nothing
     pick_result nearest_vertex(const double (&point)[3]) const;  // of the drawn vertices
