@@ -18,6 +18,7 @@
 //     while (glout >> ev) {                              // blocks; ends when the window closes
 //         if (ev.type == ev_key && ev.keycode == 'q') break;
 //         glout.mouseEventHandler(ev);                   // the built-in navigation, if wanted
+//         glout.keyEventHandler(ev);                     // and the viewer's keys (l, w, p, i, + -)
 //         if (!glout.pending()) glout.refresh();         // draw once the waiting input is read
 //     }
 //
@@ -63,12 +64,13 @@
 // The canvas exists before main() starts: `glout` is the one GLcanvas of the process and
 // SDL is already initialised when main() runs. Everything here is declared in namespace
 // tavro. The names mix styles on purpose (setVertices, wait_event, DRAW_POINTS, ev_key,
-// InvProjMat): they are the library's established interface and are kept as they are.
+// rotate_abs_OC): they are the library's established interface and are kept as they are.
 //
 // Threads: every operation belongs to the thread that runs main() and reads the event
 // stream; only the library's own timer callback runs elsewhere, and it only posts events.
-// Another thread of the program may post events with SDL_PushEvent as well: the library
-// sees every such push and wakes the reading thread for it.
+// Another thread of the program sends records of its own with post_event(), which wakes
+// the reading thread however the program is linked (SDL_PushEvent wakes it only in some
+// link orders: see post_event()).
 //
 // This header needs nothing but the C++ standard library: SDL and OpenGL stay inside the
 // library, so a program that only uses tavro compiles without their headers.
@@ -85,7 +87,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,6 @@
 #define TAVRO_VERSION_MAJOR 0
 #define TAVRO_VERSION_MINOR 2
 #define TAVRO_VERSION_PATCH 0
-
-union SDL_Event;  // SDL's event, used only inside the library
 
 namespace tavro {
 
@@ -198,26 +197,7 @@ struct key_binding {
 const std::vector<key_binding>& viewer_keys();
 
 namespace detail {
-// Allocator whose resize() leaves new floats uninitialised: the canvas writes every
-// element it makes room for, so zero-filling first would cost a second pass.
-template <class T>
-struct uninitialised_allocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = uninitialised_allocator<U>;
-    };
-    uninitialised_allocator() noexcept = default;
-    template <class U>
-    uninitialised_allocator(const uninitialised_allocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
-    }
-};
+struct CanvasState;  // the library's own
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------
@@ -343,11 +323,23 @@ public:
 
     // The viewer's keys (see viewer_keys()) for one record, as show() applies them; your
     // own loop may call it beside mouseEventHandler. Key presses of the table act; every
-    // other record (releases, other keys, the mouse, ticks) changes nothing. The key 'i'
-    // looks under the pointer where the last mouse record read from the stream put it
-    // (before the first one, where SDL saw it last inside the window, or outside) and
-    // prints the line that show() prints; `to_user` may rewrite each picked point (hit
-    // true) into the program's own coordinates before it is printed, as in show(to_user).
+    // other record (releases, other keys, the mouse, ticks) changes nothing.
+    //   'l' switches lighting (see lighting()).
+    //   'w' switches between DRAW_TRIANGLES and DRAW_WIREFRAME (other modes stay).
+    //   'p' saves the picture (see screenshot()) in the current directory under the first
+    //       free name of tavro-0001.png, tavro-0002.png, ... and prints "saved picture
+    //       <name>" on stdout.
+    //   '+' (also '=' and the keypad's +) and '-' (also the keypad's -) make points one
+    //       pixel larger and smaller (see setPointSize()).
+    //   'i' prints what is under the pointer (see pick_pixel()) as one line on stdout,
+    //           point X Y Z vertex N colour R G B     for a point of the mesh, or
+    //           point none                            over the background,
+    //       X Y Z the point in model units, N the nearest vertex's number, R G B its
+    //       colour from 0 to 1 (numbers as printf's %.7g writes them; fields separated by
+    //       one space); the pointer is where the last mouse record read from the stream
+    //       put it (before the first one, where SDL saw it last inside the window, or
+    //       outside). `to_user` may rewrite each picked point (hit true) into the
+    //       program's own coordinates before it is printed (tavro-view gives the file's).
     // Returns: true if the record was one of the table's keys.
     // Expects: open() called before, for anything to change on the screen.
     // Leaves: the view and the held flags as they are; does not redraw.
@@ -426,18 +418,8 @@ public:
     // one per motion, and the last frame always shows the last record. A damaged picture
     // or a new window size is drawn again at once by the read itself (see wait_event);
     // focus changes draw nothing.
-    // Keys: 'l' switches lighting, 'w' switches between DRAW_TRIANGLES and
-    // DRAW_WIREFRAME, 'p' saves the picture (see screenshot) in the current directory
-    // under the first free name of tavro-0001.png, tavro-0002.png, ... and prints
-    // "saved picture <name>" on stdout; '+' (also '=' and the keypad's +) and '-' (also
-    // the keypad's -) make points one pixel larger and smaller (see setPointSize); 'i'
-    // prints what is under the pointer (see pick_pixel) as one line on stdout,
-    //     point X Y Z vertex N colour R G B     for a point of the mesh, or
-    //     point none                            over the background,
-    // X Y Z the point in model units, N the nearest vertex's number, R G B its colour
-    // from 0 to 1 (numbers as printf's %.7g writes them; fields separated by one space),
-    // the pointer being where the last mouse record put it (before the first one, where
-    // SDL saw it last inside the window, or outside); the mouse as in mouseEventHandler.
+    // Each record goes to mouseEventHandler() and then to keyEventHandler(): the mouse
+    // and the keys of viewer_keys().
     // Expects: open() called before; before it, show returns at once.
     // Leaves: the view, the mode, the lighting switch, the held flags and any timer as
     //         they are when the stream ends. After the stream has ended, show draws one
@@ -481,7 +463,7 @@ public:
 
     // The point size last set (1 to 64 pixels; 1 on a fresh canvas).
     // Thread: main thread.
-    float pointSize() const { return PointSize; }
+    float pointSize() const;
 
     // The lighting switch. Lighting shows only in DRAW_TRIANGLES; in the other modes the
     // choice is kept and takes effect when the mesh is next drawn as filled triangles.
@@ -532,7 +514,7 @@ public:
     // Null once the event stream has ended (the window was closed), else the canvas's
     // address; so `while (glout >> ev)` runs until the window is closed.
     // Thread: main thread.
-    operator const void*() const { return quit ? nullptr : this; }
+    operator const void*() const;
 
     // View transforms. They move the model in front of the fixed eye and keep InvProjMat
     // the inverse of the model-view matrix; none of them redraws.
@@ -585,42 +567,16 @@ public:
     GLcanvas(const GLcanvas&) = delete;
     GLcanvas& operator=(const GLcanvas&) = delete;
 
-private:
-    template <class T>
-    using array = std::vector<T, detail::uninitialised_allocator<T>>;
+    ~GLcanvas();
 
+private:
     GLcanvas();
-    void setup_sdl();
-    void make_window(int width, int height);
-    void setup_opengl(const float* view);
-    void resize(int width, int height);
-    void window_event(const SDL_Event& se);  // exposure and new sizes met while reading
-    bool is_open() const { return Width > 0; }
-    void apply_mode_switches();
-    void draw_frame();
-    float frame_depth_at(int x, int row);                        // window depth, 1 = nothing
-    pick_result nearest_vertex(const double (&point)[3]) const;  // of the drawn vertices
 
     friend struct GLcanvasTestPeer;  // read access for the library's own tests
 
-    float fovx = 0;              // horizontal view angle value, degrees (set by open)
-    float fovy = 0;              // vertical field of view, degrees (45 once open)
-    float DistancePerPixel = 0;  // model units per pixel at distance 1 from the eye
-    float InvProjMat[16] = {};   // inverse of the model-view matrix, column-major
-    bool LeftButtonHeldDown = false;
-    bool MiddleButtonHeldDown = false;
-    bool RightButtonHeldDown = false;
-    bool Lighting = false;  // the lighting switch last chosen with lighting()
-    float PointSize = 1;    // pixels across a point, set with setPointSize()
-    int Width = 0;          // window size in pixels
-    int Height = 0;
-    array<float> Colors;                 // (r, g, b) per drawn vertex
-    array<float> Vertices;               // (x, y, z) per drawn vertex
-    std::vector<std::uint32_t> Indices;  // drawn in DRAW_POINTS and DRAW_LINES
-    array<float> Normals;                // (x, y, z) per drawn vertex, DRAW_TRIANGLES
-    std::vector<std::uint32_t> Corners;  // input vertex numbers of the kept triangles
-    DrawMode Mode = DRAW_POINTS;
-    bool quit = false;  // the event stream has ended
+    // Everything the canvas holds: window, view, mesh, drawing switches and input, in the
+    // library's own struct, so that the public interface does not change with it.
+    const std::unique_ptr<detail::CanvasState> state;
 };
 
 // The canvas of the process, bound before main() runs.

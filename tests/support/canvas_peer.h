@@ -2,29 +2,30 @@
 #pragma once
 
 #include <OpenGL_lib.h>
+#include <canvas_state.h>
 
 #include <vector>
 
 namespace tavro {
 
 struct GLcanvasTestPeer {
-    static const GLcanvas& c() { return glout; }
-    static float fovx() { return c().fovx; }
-    static float fovy() { return c().fovy; }
-    static float DistancePerPixel() { return c().DistancePerPixel; }
-    static const float* InvProjMat() { return c().InvProjMat; }
-    static bool LeftButtonHeldDown() { return c().LeftButtonHeldDown; }
-    static bool MiddleButtonHeldDown() { return c().MiddleButtonHeldDown; }
-    static bool RightButtonHeldDown() { return c().RightButtonHeldDown; }
-    static bool Lighting() { return c().Lighting; }
-    static int Width() { return c().Width; }
-    static int Height() { return c().Height; }
-    static std::vector<float> Colors() { return {c().Colors.begin(), c().Colors.end()}; }
-    static std::vector<float> Vertices() { return {c().Vertices.begin(), c().Vertices.end()}; }
-    static std::vector<float> Normals() { return {c().Normals.begin(), c().Normals.end()}; }
-    static std::vector<std::uint32_t> Indices() { return c().Indices; }
-    static DrawMode Mode() { return c().Mode; }
-    static bool quit() { return c().quit; }
+    static const detail::CanvasState& c() { return *glout.state; }
+    static float fovx() { return c().window.fovx; }
+    static float fovy() { return c().window.fovy; }
+    static float DistancePerPixel() { return c().window.distance_per_pixel; }
+    static const float* InvProjMat() { return c().view.inverse; }
+    static bool LeftButtonHeldDown() { return c().input.left_held; }
+    static bool MiddleButtonHeldDown() { return c().input.middle_held; }
+    static bool RightButtonHeldDown() { return c().input.right_held; }
+    static bool Lighting() { return c().drawing.lighting; }
+    static int Width() { return c().window.width; }
+    static int Height() { return c().window.height; }
+    static std::vector<float> Colors() { return {c().mesh.colors.begin(), c().mesh.colors.end()}; }
+    static std::vector<float> Vertices() { return {c().mesh.vertices.begin(), c().mesh.vertices.end()}; }
+    static std::vector<float> Normals() { return {c().mesh.normals.begin(), c().mesh.normals.end()}; }
+    static std::vector<std::uint32_t> Indices() { return c().mesh.indices; }
+    static DrawMode Mode() { return c().mesh.mode; }
+    static bool quit() { return c().input.quit; }
 };
 
 }  // namespace tavro

@@ -1,0 +1,115 @@
+// The canvas's state, in one place. Every field has one owner: the file named beside its
+// group, which alone writes it (the others may read). The public header declares the
+// canvas only; this header is the library's own and is not installed.
+#pragma once
+
+#include "OpenGL_lib.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace tavro::detail {
+
+// Allocator whose resize() leaves new elements uninitialised: ingestion writes every
+// element it makes room for, so zero-filling first would cost a second pass.
+template <class T>
+struct uninitialised_allocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = uninitialised_allocator<U>;
+    };
+    uninitialised_allocator() noexcept = default;
+    template <class U>
+    uninitialised_allocator(const uninitialised_allocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+    }
+};
+
+template <class T>
+using array = std::vector<T, uninitialised_allocator<T>>;
+
+// window.cpp: the window and the figures that follow its size.
+struct WindowState {
+    int width = 0;  // pixels; 0 until open()
+    int height = 0;
+    float fovx = 0;              // horizontal view angle value, degrees
+    float fovy = 0;              // vertical field of view, degrees (45 once open)
+    float distance_per_pixel = 0;  // model units per pixel at distance 1 from the eye
+    std::string title;           // empty: the program's name
+    bool resizable = true;
+    int display_fd = -1;  // the display connection the reader sleeps on, or -1 (none)
+    bool is_open() const { return width > 0; }
+};
+
+// canvas.cpp: how SDL's video started (the canvas may restart it off screen).
+struct VideoState {
+    bool started = false;
+    std::string start_error;        // SDL's error if video did not start
+    const char* driver = nullptr;   // the driver the canvas named, or null: SDL's choice
+    bool without_display = false;   // the dummy driver stands in for a missing display
+    std::string error_prefix;       // before each failure line on stderr
+};
+
+// view.cpp: the model-view matrix V and its inverse, column-major (element 4c + r is row
+// r of column c). OpenGL's model-view matrix is loaded from `modelview` whenever it
+// changes; the library never reads it back.
+struct ViewState {
+    float modelview[16] = {};
+    float inverse[16] = {};  // the viewer's axes and position in model coordinates
+};
+
+// mesh.cpp: the arrays that are drawn.
+struct MeshState {
+    DrawMode mode = DRAW_POINTS;
+    array<float> colors;                 // (r, g, b) per drawn vertex
+    array<float> vertices;               // (x, y, z) per drawn vertex
+    array<float> normals;                // (x, y, z) per drawn vertex, DRAW_TRIANGLES
+    std::vector<std::uint32_t> indices;  // drawn in DRAW_POINTS and DRAW_LINES
+    std::vector<std::uint32_t> corners;  // input vertex numbers of the kept triangles
+    bool triangles() const { return mode == DRAW_TRIANGLES || mode == DRAW_WIREFRAME; }
+};
+
+// drawing.cpp: the switches that shape a frame.
+struct DrawingState {
+    bool lighting = false;  // the lighting switch last chosen with lighting()
+    float point_size = 1;   // pixels across a point
+    // Units of polygon offset that push the wireframe's black faces behind their own
+    // edges, measured for each new window.
+    float wireframe_offset_units = 1;
+};
+
+// events.cpp and viewer.cpp: the stream and what the navigation remembers of it.
+struct InputState {
+    bool quit = false;  // the event stream has ended; never set back
+    SDL_TimerID timer = nullptr;  // the armed periodic timer, or none
+    bool pointer_seen = false;    // a mouse record has been read
+    int pointer_x = -1, pointer_y = -1;  // its position
+    bool left_held = false;  // viewer.cpp
+    bool middle_held = false;
+    bool right_held = false;
+};
+
+// State shared with other threads lives in the file that owns it, not here: the reader's
+// wake-up descriptor (wakeup.cpp), the waiting tick flag and the records that
+// post_event() holds (events.cpp).
+struct CanvasState {
+    VideoState video;
+    WindowState window;
+    ViewState view;
+    MeshState mesh;
+    DrawingState drawing;
+    InputState input;
+};
+
+}  // namespace tavro::detail

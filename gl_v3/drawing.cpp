@@ -1,0 +1,99 @@
+// Drawing: a frame of the mesh in its draw mode, the point size and the lighting switch.
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "internal.h"
+
+namespace tavro {
+
+namespace {
+
+template <class Array>
+const void* start_of(const Array& a) {
+    return a.empty() ? nullptr : static_cast<const void*>(a.data());
+}
+
+}  // namespace
+
+namespace detail {
+
+void draw_frame(const CanvasState& s, DrawMode mode) {
+    const MeshState& m = s.mesh;
+    // OpenGL state contract: a frame is drawn into the back buffer; it enables the client
+    // arrays it needs and leaves every client array disabled, both faces in GL_FILL and
+    // polygon offset off.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, start_of(m.vertices));
+    glColorPointer(3, GL_FLOAT, 0, start_of(m.colors));
+
+    const GLsizei triangle_count = static_cast<GLsizei>(m.vertices.size() / 9 * 3);
+    switch (mode) {
+    case DRAW_TRIANGLES:
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, start_of(m.normals));
+        if (triangle_count) glDrawArrays(GL_TRIANGLES, 0, triangle_count);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        break;
+    case DRAW_WIREFRAME:
+        // Black faces pushed back in depth, then the edges at the faces' own depth:
+        // edges behind nearer faces fail the depth test.
+        glDisableClientState(GL_COLOR_ARRAY);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0, s.drawing.wireframe_offset_units);
+        glColor3f(0, 0, 0);
+        if (triangle_count) glDrawArrays(GL_TRIANGLES, 0, triangle_count);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        if (triangle_count) glDrawArrays(GL_TRIANGLES, 0, triangle_count);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        break;
+    case DRAW_LINES: {
+        const GLsizei line_count = static_cast<GLsizei>(m.indices.size() / 2 * 2);
+        if (line_count) glDrawElements(GL_LINES, line_count, GL_UNSIGNED_INT, start_of(m.indices));
+        break;
+    }
+    default: {
+        const GLsizei point_count = static_cast<GLsizei>(m.indices.size());
+        if (point_count) glDrawElements(GL_POINTS, point_count, GL_UNSIGNED_INT, start_of(m.indices));
+        break;
+    }
+    }
+
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+}
+
+}  // namespace detail
+
+void GLcanvas::refresh() {
+    if (!state->window.is_open()) return;
+    detail::draw_frame(*state, state->mesh.mode);
+    SDL_GL_SwapBuffers();
+    // The whole window has just been drawn: damage that SDL reported before needs no
+    // other frame.
+    SDL_Event exposure;
+    detail::take_queued(SDL_VIDEOEXPOSEMASK, exposure);
+}
+
+void GLcanvas::setPointSize(float Pixels) {
+    constexpr float kLargest = 64;  // a driver that draws no points this large uses its largest
+    float& size = state->drawing.point_size;
+    size = Pixels >= 1 ? std::round(std::min(Pixels, kLargest)) : 1;
+    if (state->window.is_open()) glPointSize(size);
+}
+
+float GLcanvas::pointSize() const { return state->drawing.point_size; }
+
+void GLcanvas::lighting(bool on) {
+    state->drawing.lighting = on;
+    detail::apply_mode_switches(*state);
+}
+
+}  // namespace tavro

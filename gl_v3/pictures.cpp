@@ -1,0 +1,144 @@
+// Pictures: screenshot() reads the frame back, encodes it as PNG through libpng and
+// writes the file whole or not at all.
+//
+// A picture is the frame that refresh() would present, drawn into the back buffer and
+// read from there before any swap: once presented, a frame cannot be read back on every
+// driver (Mesa's llvmpipe gives black from the front buffer). The PNG is made in memory
+// first and then written whole, so a failure leaves no part of a file behind.
+
+#include <SDL_opengl.h>
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+
+namespace tavro {
+
+namespace {
+
+// Always false, after one line on stderr naming the file and the reason.
+bool picture_failed(const detail::CanvasState& s, const std::string& path, const std::string& reason) {
+    detail::report(s, "could not save picture %s: %s\n", path.c_str(), reason.c_str());
+    return false;
+}
+
+// The back buffer's pixels, 3 bytes each, rows from the bottom up as OpenGL reads them.
+std::vector<unsigned char> read_back_buffer(int width, int height) {
+    // OpenGL state contract: reads the buffer that frames are drawn into (GL_BACK of a
+    // window; sdl12-compat may give a framebuffer object's colour attachment instead,
+    // which has no GL_BACK) with rows packed tight, and leaves the read buffer and
+    // GL_PACK_ALIGNMENT as it found them.
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    GLint alignment = 4;
+    GLint read_buffer = GL_BACK;
+    GLint draw_buffer = GL_BACK;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_READ_BUFFER, &read_buffer);
+    glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(static_cast<GLenum>(draw_buffer));
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glReadBuffer(static_cast<GLenum>(read_buffer));
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    return rgb;
+}
+
+// The PNG file of bottom-up RGB rows, or an empty array with libpng's reason in `error`.
+std::vector<unsigned char> encode_png(const std::vector<unsigned char>& bottom_up, int width, int height,
+                                      std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> png(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t size = png.size();
+    // A negative row stride tells libpng that the rows run from the bottom up; the file
+    // gets them from the top down.
+    const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, bottom_up.data(), stride, nullptr)) {
+        error = image.message;
+        return {};
+    }
+    png.resize(size);
+    return png;
+}
+
+int last_error() { return errno ? errno : EIO; }
+
+std::string reason(int error) { return error ? std::strerror(error) : std::string(); }
+
+// fopen that gives the errno of a failure in `error` (0 once the file is open).
+std::FILE* open_file(const std::string& path, const char* mode, int& error) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    error = f ? 0 : last_error();
+    return f;
+}
+
+// Writes `bytes` to `f` and closes it; returns 0 or the errno of the failure. Errors of
+// buffered writes show only when the file is closed, so the close is checked too.
+int write_and_close(std::FILE* f, const std::vector<unsigned char>& bytes) {
+    int error = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) error = last_error();
+    errno = 0;
+    if (std::fclose(f) != 0 && !error) error = last_error();
+    return error;
+}
+
+// Creates the temporary file beside `path`: path.part, or path.part2, path.part3, ...
+// while a file of that name exists, so that no file of the user's is overwritten. Gives
+// its name in `part` and the errno of a failure in `error`.
+std::FILE* create_part_file(const std::string& path, std::string& part, int& error) {
+    std::FILE* f = nullptr;
+    error = EEXIST;
+    for (int n = 1; !f && error == EEXIST && n <= 100; ++n) {
+        part = path + ".part" + (n > 1 ? std::to_string(n) : std::string());
+        f = open_file(part, "wbx", error);
+    }
+    return f;
+}
+
+// Puts `bytes` in the file `path` whole or not at all; returns the reason of a failure,
+// or an empty string. A regular file (or a new one) is written under a temporary name
+// beside it and then renamed, so that a failure leaves an existing file as it was. Other
+// existing files (devices, pipes) are written in place, and a directory fails to open.
+std::string replace_file(const std::string& path, const std::vector<unsigned char>& bytes) {
+    if (path.empty()) return "no file name given";
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    int error = 0;
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        std::FILE* f = open_file(path, "wb", error);
+        return reason(f ? write_and_close(f, bytes) : error);
+    }
+    std::string part;
+    std::FILE* f = create_part_file(path, part, error);
+    if (!f) return reason(error);
+    error = write_and_close(f, bytes);
+    if (!error && std::rename(part.c_str(), path.c_str()) != 0) error = last_error();
+    if (error) std::remove(part.c_str());
+    return reason(error);
+}
+
+}  // namespace
+
+bool GLcanvas::screenshot(const std::string& FileName) {
+    const detail::CanvasState& s = *state;
+    if (!s.window.is_open()) return picture_failed(s, FileName, "the window is not open (call open() first)");
+    detail::draw_frame(s, s.mesh.mode);
+    const int width = s.window.width, height = s.window.height;
+    std::string error;
+    const std::vector<unsigned char> png = encode_png(read_back_buffer(width, height), width, height, error);
+    if (png.empty()) return picture_failed(s, FileName, error);
+    error = replace_file(FileName, png);
+    return error.empty() || picture_failed(s, FileName, error);
+}
+
+}  // namespace tavro

@@ -1,0 +1,171 @@
+// The viewer: the built-in navigation for mouse records and keys, and show(), the
+// ready-made loop that applies both.
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "internal.h"
+
+namespace tavro {
+
+void GLcanvas::mouseEventHandler(const event& ev) {
+    if (ev.type != ev_mouse) return;
+    detail::InputState& in = state->input;
+    switch (ev.button) {
+    case btn_left: in.left_held = true; break;
+    case btn_middle: in.middle_held = true; break;
+    case btn_right: in.right_held = true; break;
+    case btn_wheelup: translate_abs(0, 0, 1); break;
+    case btn_wheeldown: translate_abs(0, 0, -1); break;
+    case -btn_left: in.left_held = false; break;
+    case -btn_middle: in.middle_held = false; break;
+    case -btn_right: in.right_held = false; break;
+    default: break;
+    }
+    if (ev.button != 0) return;
+
+    if (in.left_held && in.right_held) {
+        rotate_abs_Viewer_pixel(static_cast<float>(-0.5 * ev.rel_y), static_cast<float>(-0.5 * ev.rel_x));
+        return;
+    }
+    if (in.left_held)
+        rotate_abs_OC(static_cast<float>(0.5 * ev.rel_y), static_cast<float>(0.5 * ev.rel_x), 0);
+    if (in.middle_held) rotate_abs_OC(0, 0, static_cast<float>(-0.5 * ev.rel_x));
+    if (in.right_held)
+        translate_abs_pixel(static_cast<float>(ev.rel_x), static_cast<float>(-ev.rel_y));
+}
+
+namespace {
+
+// tavro-0001.png, tavro-0002.png, ...: the first of these names that no file in the
+// current directory has.
+std::string first_free_picture_name() {
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tavro-%04d.png", n);
+        std::error_code ec;
+        if (!std::filesystem::exists(name, ec)) return name;
+    }
+}
+
+// The viewer's picture key: the picture goes to the current directory, the place where
+// a program run from a shell leaves its files.
+void save_numbered_picture(GLcanvas& canvas) {
+    const std::string name = first_free_picture_name();
+    if (canvas.screenshot(name)) std::cout << "saved picture " << name << std::endl;
+}
+
+// The viewer's pick key: what is under the pointer, as one line on stdout.
+void print_pick(pick_result p, const std::function<void(pick_result&)>& to_user) {
+    if (!p.hit) {
+        std::cout << "point none" << std::endl;
+        return;
+    }
+    if (to_user) to_user(p);
+    char line[160];
+    std::snprintf(line, sizeof line, "point %.7g %.7g %.7g vertex %u colour %.7g %.7g %.7g", p.x, p.y, p.z,
+                  static_cast<unsigned>(p.vertex), p.r, p.g, p.b);
+    std::cout << line << std::endl;
+}
+
+// Where the pointer was last seen: the last mouse record read from the stream, or
+// before the first one where SDL saw it last inside the window; (-1, -1) outside.
+void pointer_position(const detail::InputState& in, int& x, int& y) {
+    if (in.pointer_seen) {
+        x = in.pointer_x;
+        y = in.pointer_y;
+        return;
+    }
+    x = y = -1;
+    if (SDL_GetAppState() & SDL_APPMOUSEFOCUS) SDL_GetMouseState(&x, &y);
+}
+
+// The viewer's key table: what each key does, the key symbols that do it and the words
+// that document it. viewer_keys() and keyEventHandler() both read it.
+enum class ViewerAction { lighting, wireframe, picture, pick, larger, smaller };
+
+struct ViewerKey {
+    ViewerAction action;
+    SDLKey symbols[3];  // SDLK_UNKNOWN where a key has fewer
+    key_binding words;
+};
+
+const ViewerKey kViewerKeys[] = {
+    {ViewerAction::lighting, {SDLK_l}, {"l", "lighting on and off (it shows on filled triangles)"}},
+    {ViewerAction::wireframe, {SDLK_w}, {"w", "filled triangles or the hidden-line wireframe"}},
+    {ViewerAction::picture, {SDLK_p},
+     {"p", "save the picture as tavro-0001.png, tavro-0002.png... (the first free name) in the current "
+           "directory, and print \"saved picture <name>\""}},
+    {ViewerAction::pick, {SDLK_i},
+     {"i", "print what is under the pointer: point X Y Z vertex N colour R G B, or point none over the "
+           "background"}},
+    {ViewerAction::larger, {SDLK_PLUS, SDLK_EQUALS, SDLK_KP_PLUS}, {"+ =", "points one pixel larger (also the keypad's +)"}},
+    {ViewerAction::smaller, {SDLK_MINUS, SDLK_KP_MINUS}, {"-", "points one pixel smaller (also the keypad's -)"}},
+};
+
+// The row of a key press, or null.
+const ViewerKey* viewer_key_for(std::int32_t keycode) {
+    for (const ViewerKey& key : kViewerKeys)
+        for (SDLKey symbol : key.symbols)
+            if (symbol != SDLK_UNKNOWN && keycode == symbol) return &key;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<key_binding>& viewer_keys() {
+    static const std::vector<key_binding> table = [] {
+        std::vector<key_binding> words;
+        for (const ViewerKey& key : kViewerKeys) words.push_back(key.words);
+        return words;
+    }();
+    return table;
+}
+
+bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_result&)>& to_user) {
+    const ViewerKey* key = ev.type == ev_key ? viewer_key_for(ev.keycode) : nullptr;
+    if (!key) return false;
+    detail::CanvasState& s = *state;
+    int x, y;
+    switch (key->action) {
+    case ViewerAction::lighting: lighting(!s.drawing.lighting); break;
+    case ViewerAction::wireframe:
+        if (!s.mesh.triangles()) break;
+        s.mesh.mode = s.mesh.mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : DRAW_WIREFRAME;
+        detail::apply_mode_switches(s);
+        break;
+    case ViewerAction::picture: save_numbered_picture(*this); break;
+    case ViewerAction::pick:
+        pointer_position(s.input, x, y);
+        print_pick(pick_pixel(x, y), to_user);
+        break;
+    case ViewerAction::larger: setPointSize(s.drawing.point_size + 1); break;
+    case ViewerAction::smaller: setPointSize(s.drawing.point_size - 1); break;
+    }
+    return true;
+}
+
+void GLcanvas::show() { show(nullptr); }
+
+void GLcanvas::show(const std::function<void(pick_result&)>& to_user) {
+    if (!state->window.is_open()) return;
+    translate_abs(0, 0, -6);
+    rotate_abs_OC(0, 0, 0);
+    refresh();
+    lighting(true);
+
+    // Every record is handled in order; a frame is drawn once no more input waits, so a
+    // frame that the next waiting record would replace at once is never drawn.
+    event ev;
+    while (glout >> ev) {
+        mouseEventHandler(ev);
+        keyEventHandler(ev, to_user);
+        if (!pending()) refresh();
+    }
+}
+
+}  // namespace tavro
