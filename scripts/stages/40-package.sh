@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The installed library as a user gets it. For a static and for a shared build: install
-# into a prefix of its own, then build tests/consumer through find_package(tavro X.Y)
-# and the same program with a plain compiler command through pkg-config (the static
-# install both with and without --static), run each on a virtual display (it opens a
-# window, saves a picture, draws a frame and must exit with status 0); the same for a
+# into a prefix of its own, then build tests/consumer through
+# find_package(tavro X.Y REQUIRED COMPONENTS meshfile colormap) (a component the install
+# has not must be refused) and the same program with a plain compiler command through
+# pkg-config (the static install both with and without --static), run each on a virtual
+# display (it opens a window, saves a picture, draws a frame and must exit with status
+# 0); the same for a
 # program that reads a PLY file through the mesh-file component and colours it by its
 # quality through the colour maps (its picture must show the map's colours); build every
 # example against the installed copy, and run the installed tavro-view: --version, and a
@@ -92,6 +94,20 @@ build_with_pkg_config() {
       -DPACKAGE_VERSION_PATCH="$patch" -o "$build/$kind/$name" "$source" $flags
 }
 
+# find_package(tavro X.Y REQUIRED COMPONENTS ...) refuses a component that the install
+# has not, in CMake's words, naming it (the consumer asks for meshfile and colormap).
+check_unknown_component() {
+    local kind=$1 printed
+    if printed=$(configure_against_install tests/consumer "$kind" refused -DTAVRO_WANTED_COMPONENTS="meshfile;nosuch" 2>&1); then
+        echo "find_package(tavro COMPONENTS meshfile nosuch) accepted the installed $version" >&2
+        exit 1
+    fi
+    printed=$(tr -s ' \n' ' ' <<<"$printed")
+    [[ $printed == *"set tavro_FOUND to FALSE"*"tavro has no component nosuch"* ]] ||
+        { echo "find_package(tavro COMPONENTS meshfile nosuch) failed otherwise: $printed" >&2; exit 1; }
+    echo "find_package(tavro COMPONENTS meshfile nosuch) refused: tavro has no component nosuch"
+}
+
 # The shared build must really be linked dynamically, the static one not at all.
 check_linkage() {
     local kind=$1 program=$2
@@ -153,6 +169,7 @@ for kind in static shared; do
     [ "$kind" = shared ] && shared=ON
     install_library "$kind" "$shared"
     check_find_package_versions "$kind"
+    check_unknown_component "$kind"
     programs=("$build/$kind/consumer-cmake/consumer")
     readers=("$build/$kind/consumer-cmake/read_ply")
     build_with_pkg_config "$kind" consumer-pkg-config tests/consumer/main.cpp tavro
