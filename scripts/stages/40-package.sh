@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # The installed library as a user gets it. For a static and for a shared build: install
-# into a prefix of its own, then build tests/consumer through
+# into a prefix of its own with the README's install commands on a machine without
+# GoogleTest (CMake may not find it), then build tests/consumer through
 # find_package(tavro X.Y REQUIRED COMPONENTS meshfile colormap) (a component the install
 # has not must be refused) and the same program with a plain compiler command through
 # pkg-config (the static install both with and without --static), run each on a virtual
 # display (it opens a window, saves a picture, draws a frame and must exit with status
-# 0); the same for a
-# program that reads a PLY file through the mesh-file component and colours it by its
-# quality through the colour maps (its picture must show the map's colours); build every
-# example against the installed copy, and run the installed tavro-view: --version, and a
-# mesh file on the display (a picture with more than the background, closed as a window
-# manager closes it, status 0). The version that the header gives must be the one that
-# the CMake package, tavro.pc and tavro-view give, and find_package must refuse another
-# series.
+# 0); the same for a program that reads a PLY file through the mesh-file component and
+# colours it by its quality through the colour maps (its picture must show the map's
+# colours); build every example against the installed copy, and run the installed
+# tavro-view: --version, and a mesh file on the display (a picture with more than the
+# background, closed as a window manager closes it, status 0). The version that the
+# header gives must be the one that the CMake package, tavro.pc and tavro-view give, and
+# find_package must refuse another series.
 # Usage: scripts/stages/40-package.sh [BUILD-FOLDER]   (default build/package)
 set -euo pipefail
 build=$(realpath -m "${1:-build/package}")
@@ -33,16 +33,31 @@ run_on_display() {
     scripts/with-xvfb.sh "$@"
 }
 
-# install KIND SHARED-LIBS: builds the library with its programs (tavro-view) and installs
-# it to $build/KIND/prefix.
+# The install commands of the README's "Installing and linking", one a line, as a user
+# copies them (their comments dropped).
+readme_install_commands() {
+    awk '/^## / { here = ($0 == "## Installing and linking") }
+         here && /^    cmake / { sub(/^ +/, ""); sub(/ +#.*/, ""); print }' README.md
+}
+
+# install_library KIND SHARED-LIBS: the README's install commands, on a machine without
+# GoogleTest (CMake may not find it), with -DBUILD_SHARED_LIBS=SHARED-LIBS as the README
+# offers: the library and its programs are built in $build/KIND/library and installed
+# to $build/KIND/prefix.
 install_library() {
-    local dir=$build/$1
-    cmake -S . -B "$dir/library" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS="$2" \
-      -DTAVRO_BUILD_TESTS=OFF -DTAVRO_BUILD_DEMO=OFF -DTAVRO_BUILD_EXAMPLES=OFF \
-      -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-    cmake --build "$dir/library" -j"$(nproc)"
+    local dir=$build/$1 command
+    local configure_args="-DBUILD_SHARED_LIBS=$2 -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON --no-warn-unused-cli"
+    configure_args+=" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON"
     rm -rf "$dir/prefix"
-    cmake --install "$dir/library" --prefix "$dir/prefix" >/dev/null
+    while IFS= read -r command; do
+        command=${command//build\/release/$dir/library}
+        command=${command//\/usr\/local/$dir/prefix}
+        [[ $command == "cmake -S "* ]] && command+=" $configure_args"
+        echo "--- $command"
+        eval "$command" >/dev/null
+    done < <(readme_install_commands)
+    [ -f "$dir/prefix/include/tavro/OpenGL_lib.h" ] ||
+        { echo "the README's install commands installed no header to $dir/prefix" >&2; exit 1; }
 }
 
 # configure_against_install SOURCE-DIR KIND NAME [CMAKE-ARGS...]: a CMake project
