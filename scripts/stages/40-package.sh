@@ -12,7 +12,10 @@
 # tavro-view: --version, and a mesh file on the display (a picture with more than the
 # background, closed as a window manager closes it, status 0). The version that the
 # header gives must be the one that the CMake package, tavro.pc and tavro-view give, and
-# find_package must refuse another series.
+# find_package must refuse another series. And a program that waits for timer ticks and
+# for events from another thread is built with a plain compiler command in every link
+# order (tavro before SDL and after it) and must get them all; the results are printed
+# as a table.
 # Usage: scripts/stages/40-package.sh [BUILD-FOLDER]   (default build/package)
 set -euo pipefail
 build=$(realpath -m "${1:-build/package}")
@@ -91,19 +94,27 @@ check_find_package_versions() {
 
 # build_with_pkg_config KIND NAME SOURCE PACKAGES [--static]: a consumer with nothing but
 # pkg-config's flags for PACKAGES (one word, such as "tavro-meshfile tavro"), as a user
-# types it.
+# types it; tavro's packages must give the header's version. With LINK_FIRST set (such as
+# "-lSDL -ltavro"), those words lead the link line in that order, and the rest of
+# pkg-config's flags follow them.
 build_with_pkg_config() {
     local kind=$1 name=$2 source=$3 packages=$4
     shift 4
-    local pcdir flags modversion package
+    local pcdir flags modversion package word
     pcdir=$(dirname "$(find "$build/$kind/prefix" -name tavro.pc)")
     for package in $packages; do
+        [[ $package == tavro* ]] || continue
         modversion=$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion "$package")
         [ "$modversion" = "$version" ] || { echo "$package.pc says $modversion, the header $version" >&2; exit 1; }
     done
     # shellcheck disable=SC2086 # the packages are words
     flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs "$@" $packages)
     echo "pkg-config --cflags --libs $* $packages gives: $flags"
+    if [ -n "${LINK_FIRST:-}" ]; then
+        for word in $LINK_FIRST; do flags=" $flags "; flags=${flags// $word / }; done
+        flags=$(tr -s ' ' <<<"$LINK_FIRST $flags")
+        echo "linked as: $flags"
+    fi
     # shellcheck disable=SC2086 # the flags are words
     c++ -std=c++17 -Wall -Wextra -Werror -DPACKAGE_VERSION_MAJOR="$major" -DPACKAGE_VERSION_MINOR="$minor" \
       -DPACKAGE_VERSION_PATCH="$patch" -o "$build/$kind/$name" "$source" $flags
@@ -174,6 +185,34 @@ check_viewer() {
     [ "$colours" -gt 2 ] || { echo "$viewer showed $colours colours only" >&2; exit 1; }
 }
 
+# The link orders of a plain compiler command that check_wake tries: tavro named before
+# SDL and after it, each also with -Wl,--no-as-needed.
+link_orders=("-ltavro -lSDL" "-lSDL -ltavro" "-Wl,--no-as-needed -ltavro -lSDL" "-Wl,--no-as-needed -lSDL -ltavro")
+wake_results=()
+
+# check_wake KIND: tests/consumer/wake.cpp, built against the KIND install in each link
+# order and run: its timer's ticks and a record that another thread sends with
+# post_event() must wake it in every order. SDL_PushEvent from another thread must wake
+# it where the header says so (the static library; the shared one with tavro named
+# before SDL); with the shared library and SDL named first, whether it did is recorded.
+check_wake() {
+    local kind=$1 order name push printed
+    for order in "${link_orders[@]}"; do
+        name=wake${order//[^a-zA-Z-]/}
+        LINK_FIRST=$order build_with_pkg_config "$kind" "$name" tests/consumer/wake.cpp "tavro sdl"
+        check_linkage "$kind" "$build/$kind/$name"
+        push=--push-must-wake
+        [[ $kind == shared && $order == *"-lSDL -ltavro" ]] && push=--push-may-sleep
+        if ! printed=$(run_on_display "$build/$kind/$name" "$push"); then
+            echo "$printed" >&2
+            echo "$name ($kind, $order) failed" >&2
+            exit 1
+        fi
+        echo "$printed"
+        wake_results+=("$(printf '%-34s %-7s %s' "$order" "$kind" "${printed##*$'\n'}")")
+    done
+}
+
 # The window manager's close request, for the viewer's window.
 mkdir -p "$build"
 c++ -std=c++17 -O2 -o "$build/xclose" tests/tools/xclose.cpp -lX11
@@ -206,9 +245,12 @@ for kind in static shared; do
     for program in "${readers[@]}"; do
         LD_LIBRARY_PATH="$libdir" check_read_ply "$program"
     done
+    LD_LIBRARY_PATH="$libdir" check_wake "$kind"
     check_viewer "$kind"
 done
+echo "link order                         library what the reader got"
+printf '%s\n' "${wake_results[@]}"
 echo "installed static and shared copies of tavro $version: find_package took its series and refused others;"
 echo "consumers built through CMake and pkg-config (plain, and --static for the static copy) ran and saved pictures,"
 echo "a PLY file read through tavro::meshfile and coloured through tavro::colormap among them;"
-echo "examples built, tavro-view ran"
+echo "examples built, tavro-view ran; in every link order the timer's ticks and post_event() woke the reader"
