@@ -44,11 +44,12 @@ void say(const char* text) {
 }
 
 void on_alarm(int) {
-    char count[] = {static_cast<char>('0' + ticks.load() / 10), static_cast<char>('0' + ticks.load() % 10), 0};
+    const int got = ticks.load();
+    char count[] = {static_cast<char>('0' + got / 10), static_cast<char>('0' + got % 10), 0};
     say("wake: gave up after 10 s waiting for ");
     say(awaited.load());
     say("; ticks ");
-    say(count);
+    say(got < 10 ? count + 1 : count);
     say("/10\n");
     _exit(1);
 }
