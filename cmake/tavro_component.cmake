@@ -3,7 +3,10 @@
 # libtavro-NAME on disk), its header installed beside OpenGL_lib.h, the target exported
 # with the library's, and a pkg-config file tavro-NAME.pc. REQUIRES names the other
 # components it links (privately): a static install hands them on, as tavro.pc does SDL's.
+# Each name joins the global property TAVRO_COMPONENTS, the list that the CMake package
+# answers find_package's COMPONENTS from.
 function(tavro_add_component name header description)
+  set_property(GLOBAL APPEND PROPERTY TAVRO_COMPONENTS ${name})
   cmake_parse_arguments(arg "" "" "SOURCES;REQUIRES" ${ARGN})
   set(target tavro_${name})
   add_library(${target} ${arg_SOURCES})

@@ -23,7 +23,7 @@ if [ $# -gt 0 ]; then
 fi
 
 scripts/install-deps.sh
-cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_BUILD_TESTS=ON >/dev/null
 if [ -n "${DISPLAY:-}" ]; then
   cmake --build build/demo -j"$(nproc)" --target "$target"
   exec "$program" "$@"

@@ -11,7 +11,7 @@ compat_lib=$compat_dir/libSDL-1.2.so.0
 root=$PWD/$build/root
 
 # FindSDL takes these cache entries as given instead of searching the system.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_BUILD_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   -DSDL_INCLUDE_DIR="$root/usr/include/SDL" -DSDL_LIBRARY_TEMP="$compat_lib" \
   -DSDL_LIBRARY="$compat_lib" >/dev/null
 targets=()

@@ -57,7 +57,7 @@ fi
 
 rm -rf "$out"
 mkdir -p "$out"
-cmake -S . -B "$classic" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake -S . -B "$classic" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_BUILD_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$classic" -j"$(nproc)" --target tavro-view picture >/dev/null
 # The programs find the copy of sdl12-compat through their run path.
 scripts/sdl12-compat-build.sh "$compat" tavro-view picture >/dev/null 2>&1

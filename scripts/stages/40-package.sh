@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # The installed library as a user gets it. For a static and for a shared build: install
-# into a prefix of its own, then build tests/consumer through find_package(tavro X.Y)
-# and the same program with a plain compiler command through pkg-config (the static
-# install both with and without --static), run each on a virtual display (it opens a
-# window, saves a picture, draws a frame and must exit with status 0); the same for a
-# program that reads a PLY file through the mesh-file component and colours it by its
-# quality through the colour maps (its picture must show the map's colours); build every
-# example against the installed copy, and run the installed tavro-view: --version, and a
-# mesh file on the display (a picture with more than the background, closed as a window
-# manager closes it, status 0). The version that the header gives must be the one that
-# the CMake package, tavro.pc and tavro-view give, and find_package must refuse another
-# series.
+# into a prefix of its own with the README's install commands on a machine without
+# GoogleTest (CMake may not find it), then build tests/consumer through
+# find_package(tavro X.Y REQUIRED COMPONENTS meshfile colormap) (a component the install
+# has not must be refused) and the same program with a plain compiler command through
+# pkg-config (the static install both with and without --static), run each on a virtual
+# display (it opens a window, saves a picture, draws a frame and must exit with status
+# 0); the same for a program that reads a PLY file through the mesh-file component and
+# colours it by its quality through the colour maps (its picture must show the map's
+# colours); build every example against the installed copy, and run the installed
+# tavro-view: --version, and a mesh file on the display (a picture with more than the
+# background, closed as a window manager closes it, status 0). The version that the
+# header gives must be the one that the CMake package, tavro.pc and tavro-view give, and
+# find_package must refuse another series. And a program that waits for timer ticks and
+# for events from another thread is built with a plain compiler command in every link
+# order (tavro before SDL and after it) and must get them all; the results are printed
+# as a table.
 # Usage: scripts/stages/40-package.sh [BUILD-FOLDER]   (default build/package)
 set -euo pipefail
 build=$(realpath -m "${1:-build/package}")
@@ -31,16 +36,31 @@ run_on_display() {
     scripts/with-xvfb.sh "$@"
 }
 
-# install KIND SHARED-LIBS: builds the library with its programs (tavro-view) and installs
-# it to $build/KIND/prefix.
+# The install commands of the README's "Installing and linking", one a line, as a user
+# copies them (their comments dropped).
+readme_install_commands() {
+    awk '/^## / { here = ($0 == "## Installing and linking") }
+         here && /^    cmake / { sub(/^ +/, ""); sub(/ +#.*/, ""); print }' README.md
+}
+
+# install_library KIND SHARED-LIBS: the README's install commands, on a machine without
+# GoogleTest (CMake may not find it), with -DBUILD_SHARED_LIBS=SHARED-LIBS as the README
+# offers: the library and its programs are built in $build/KIND/library and installed
+# to $build/KIND/prefix.
 install_library() {
-    local dir=$build/$1
-    cmake -S . -B "$dir/library" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS="$2" \
-      -DTAVRO_BUILD_TESTS=OFF -DTAVRO_BUILD_DEMO=OFF -DTAVRO_BUILD_EXAMPLES=OFF \
-      -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-    cmake --build "$dir/library" -j"$(nproc)"
+    local dir=$build/$1 command
+    local configure_args="-DBUILD_SHARED_LIBS=$2 -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON --no-warn-unused-cli"
+    configure_args+=" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON"
     rm -rf "$dir/prefix"
-    cmake --install "$dir/library" --prefix "$dir/prefix" >/dev/null
+    while IFS= read -r command; do
+        command=${command//build\/release/$dir/library}
+        command=${command//\/usr\/local/$dir/prefix}
+        [[ $command == "cmake -S "* ]] && command+=" $configure_args"
+        echo "--- $command"
+        eval "$command" >/dev/null
+    done < <(readme_install_commands)
+    [ -f "$dir/prefix/include/tavro/OpenGL_lib.h" ] ||
+        { echo "the README's install commands installed no header to $dir/prefix" >&2; exit 1; }
 }
 
 # configure_against_install SOURCE-DIR KIND NAME [CMAKE-ARGS...]: a CMake project
@@ -74,22 +94,44 @@ check_find_package_versions() {
 
 # build_with_pkg_config KIND NAME SOURCE PACKAGES [--static]: a consumer with nothing but
 # pkg-config's flags for PACKAGES (one word, such as "tavro-meshfile tavro"), as a user
-# types it.
+# types it; tavro's packages must give the header's version. With LINK_FIRST set (such as
+# "-lSDL -ltavro"), those words lead the link line in that order, and the rest of
+# pkg-config's flags follow them.
 build_with_pkg_config() {
     local kind=$1 name=$2 source=$3 packages=$4
     shift 4
-    local pcdir flags modversion package
+    local pcdir flags modversion package word
     pcdir=$(dirname "$(find "$build/$kind/prefix" -name tavro.pc)")
     for package in $packages; do
+        [[ $package == tavro* ]] || continue
         modversion=$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion "$package")
         [ "$modversion" = "$version" ] || { echo "$package.pc says $modversion, the header $version" >&2; exit 1; }
     done
     # shellcheck disable=SC2086 # the packages are words
     flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs "$@" $packages)
     echo "pkg-config --cflags --libs $* $packages gives: $flags"
+    if [ -n "${LINK_FIRST:-}" ]; then
+        for word in $LINK_FIRST; do flags=" $flags "; flags=${flags// $word / }; done
+        flags=$(tr -s ' ' <<<"$LINK_FIRST $flags")
+        echo "linked as: $flags"
+    fi
     # shellcheck disable=SC2086 # the flags are words
     c++ -std=c++17 -Wall -Wextra -Werror -DPACKAGE_VERSION_MAJOR="$major" -DPACKAGE_VERSION_MINOR="$minor" \
       -DPACKAGE_VERSION_PATCH="$patch" -o "$build/$kind/$name" "$source" $flags
+}
+
+# find_package(tavro X.Y REQUIRED COMPONENTS ...) refuses a component that the install
+# has not, in CMake's words, naming it (the consumer asks for meshfile and colormap).
+check_unknown_component() {
+    local kind=$1 printed
+    if printed=$(configure_against_install tests/consumer "$kind" refused -DTAVRO_WANTED_COMPONENTS="meshfile;nosuch" 2>&1); then
+        echo "find_package(tavro COMPONENTS meshfile nosuch) accepted the installed $version" >&2
+        exit 1
+    fi
+    printed=$(tr -s ' \n' ' ' <<<"$printed")
+    [[ $printed == *"set tavro_FOUND to FALSE"*"tavro has no component nosuch"* ]] ||
+        { echo "find_package(tavro COMPONENTS meshfile nosuch) failed otherwise: $printed" >&2; exit 1; }
+    echo "find_package(tavro COMPONENTS meshfile nosuch) refused: tavro has no component nosuch"
 }
 
 # The shared build must really be linked dynamically, the static one not at all.
@@ -143,6 +185,34 @@ check_viewer() {
     [ "$colours" -gt 2 ] || { echo "$viewer showed $colours colours only" >&2; exit 1; }
 }
 
+# The link orders of a plain compiler command that check_wake tries: tavro named before
+# SDL and after it, each also with -Wl,--no-as-needed.
+link_orders=("-ltavro -lSDL" "-lSDL -ltavro" "-Wl,--no-as-needed -ltavro -lSDL" "-Wl,--no-as-needed -lSDL -ltavro")
+wake_results=()
+
+# check_wake KIND: tests/consumer/wake.cpp, built against the KIND install in each link
+# order and run: its timer's ticks and a record that another thread sends with
+# post_event() must wake it in every order. SDL_PushEvent from another thread must wake
+# it where the header says so (the static library; the shared one with tavro named
+# before SDL); with the shared library and SDL named first, whether it did is recorded.
+check_wake() {
+    local kind=$1 order name push printed
+    for order in "${link_orders[@]}"; do
+        name=wake${order//[^a-zA-Z-]/}
+        LINK_FIRST=$order build_with_pkg_config "$kind" "$name" tests/consumer/wake.cpp "tavro sdl"
+        check_linkage "$kind" "$build/$kind/$name"
+        push=--push-must-wake
+        [[ $kind == shared && $order == *"-lSDL -ltavro" ]] && push=--push-may-sleep
+        if ! printed=$(run_on_display "$build/$kind/$name" "$push"); then
+            echo "$printed" >&2
+            echo "$name ($kind, $order) failed" >&2
+            exit 1
+        fi
+        echo "$printed"
+        wake_results+=("$(printf '%-34s %-7s %s' "$order" "$kind" "${printed##*$'\n'}")")
+    done
+}
+
 # The window manager's close request, for the viewer's window.
 mkdir -p "$build"
 c++ -std=c++17 -O2 -o "$build/xclose" tests/tools/xclose.cpp -lX11
@@ -153,6 +223,7 @@ for kind in static shared; do
     [ "$kind" = shared ] && shared=ON
     install_library "$kind" "$shared"
     check_find_package_versions "$kind"
+    check_unknown_component "$kind"
     programs=("$build/$kind/consumer-cmake/consumer")
     readers=("$build/$kind/consumer-cmake/read_ply")
     build_with_pkg_config "$kind" consumer-pkg-config tests/consumer/main.cpp tavro
@@ -174,9 +245,12 @@ for kind in static shared; do
     for program in "${readers[@]}"; do
         LD_LIBRARY_PATH="$libdir" check_read_ply "$program"
     done
+    LD_LIBRARY_PATH="$libdir" check_wake "$kind"
     check_viewer "$kind"
 done
+echo "link order                         library what the reader got"
+printf '%s\n' "${wake_results[@]}"
 echo "installed static and shared copies of tavro $version: find_package took its series and refused others;"
 echo "consumers built through CMake and pkg-config (plain, and --static for the static copy) ran and saved pictures,"
 echo "a PLY file read through tavro::meshfile and coloured through tavro::colormap among them;"
-echo "examples built, tavro-view ran"
+echo "examples built, tavro-view ran; in every link order the timer's ticks and post_event() woke the reader"

@@ -15,7 +15,7 @@ examples=$(sed -n 's/^add_executable(\([A-Za-z0-9_-]*\) .*/\1/p' examples/CMakeL
 examples+=" tavro-view"
 
 if [ "${2:-}" != --on-display ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -Wno-dev >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_BUILD_TESTS=ON -Wno-dev >/dev/null
   # shellcheck disable=SC2086  # one target per word
   cmake --build "$build" -j"$(nproc)" --target tavro_demo tavro_xclose $examples
   exec scripts/with-xvfb.sh "$0" "$build" --on-display
