@@ -166,6 +166,18 @@ enum DrawModeType : std::int32_t {
 };
 typedef DrawModeType DrawMode;  // the name that setVertices takes
 
+// The standard views of GLcanvas::standard_view(): the side of the model that faces the
+// viewer.
+enum view_side {
+    view_front = 1,  // the model's +z side (the view that open() leaves)
+    view_back,       // -z
+    view_left,       // -x
+    view_right,      // +x
+    view_top,        // +y
+    view_bottom,     // -y
+    view_three_quarter
+};
+
 // What a window pixel shows, as pick_pixel finds it. All fields are 0 when hit is false.
 struct pick_result {
     bool hit;              // true: the pixel shows a point of the mesh; false: the background
@@ -191,6 +203,19 @@ struct key_binding {
 //         point none over the background
 //   + =   points one pixel larger (also the keypad's +)
 //   -     points one pixel smaller (also the keypad's -)
+//   1     front view: the model's +z side, fitted (also the keypad's 1)
+//   2     back view: the -z side
+//   3     left view: the -x side
+//   4     right view: the +x side
+//   5     top view: the +y side
+//   6     bottom view: the -y side
+//   7     three-quarter view: the front, the right and the top
+//   f     fit the mesh in the window, keeping its turn
+//   0     back to the first view (also Home)
+//
+// The digits work on the keypad as well; the views are those of standard_view(), and
+// the first view is the one the viewer started from (the view when keyEventHandler() or
+// mouseEventHandler() first saw a record after open()).
 //
 // Programs print it in their help (tavro-view --help does) instead of writing it again.
 // Thread: any thread; the table never changes.
@@ -411,13 +436,13 @@ public:
     // Thread: main thread.
     pick_result pick_pixel(int x, int y);
 
-    // The ready-made viewer: places the model 6 units in front of the eye, draws it,
-    // switches lighting on, then follows the input until the window is closed. Records
-    // are handled one by one, in order, exactly as they arrive; a new frame is drawn as
-    // soon as no further record waits, so a burst of mouse motion costs one frame, not
-    // one per motion, and the last frame always shows the last record. A damaged picture
-    // or a new window size is drawn again at once by the read itself (see wait_event);
-    // focus changes draw nothing.
+    // The ready-made viewer: places the model 6 units in front of the eye (unless the
+    // program placed the view itself: see fit_view()), draws it, switches lighting on,
+    // then follows the input until the window is closed. Records are handled one by one,
+    // in order, exactly as they arrive; a new frame is drawn as soon as no further record
+    // waits, so a burst of mouse motion costs one frame, not one per motion, and the last
+    // frame always shows the last record. A damaged picture or a new window size is drawn
+    // again at once by the read itself (see wait_event); focus changes draw nothing.
     // Each record goes to mouseEventHandler() and then to keyEventHandler(): the mouse
     // and the keys of viewer_keys().
     // Expects: open() called before; before it, show returns at once.
@@ -545,6 +570,50 @@ public:
     // Moves the model so that its origin moves x pixels right and y pixels up on the
     // screen. Does nothing while the origin lies in the eye's plane.
     void translate_abs_pixel(float x, float y);
+
+    // The view as a whole: fit, reset, standard views, and the pose to keep and give back.
+    // None of them redraws. Before open() they do nothing (get_view() gives 16 zeros).
+    // show() places the model 6 units in front of the eye when it starts, unless the
+    // program has placed the view itself since open(): after fit_view(), set_view() or
+    // standard_view() show() keeps the view as it is; after reset_view() it adds its step
+    // again.
+
+    // Places the current mesh in view: centred in the window and wholly inside it with a
+    // margin, whatever its size and however far from the origin, keeping the current turn
+    // (the model's axes keep their directions on the screen). The model-view matrix gets a
+    // uniform scale for it, so that the mesh is about 4 units across in front of the eye
+    // (as show() places a model of that size): then the navigation works the same for a
+    // mesh of a thousandth of a unit and one of ten thousand units (a wheel notch moves a
+    // quarter of the mesh's size), and the mesh stays between the near and far planes.
+    // Lighting is kept right under that scale (GL_RESCALE_NORMAL is on).
+    // Counts the drawn vertices with finite coordinates; with none (no mesh) the model's
+    // origin goes 6 units in front of the eye.
+    // Thread: main thread.
+    void fit_view();
+
+    // Back to the view that open() leaves: the identity model-view, the eye at the model's
+    // origin looking down the model's -z axis.
+    // Thread: main thread.
+    void reset_view();
+
+    // Turns the model so that the side `side` faces the viewer (top and bottom with the
+    // model's -z and +z axes pointing up on the screen; the three-quarter view shows the
+    // front, the right and the top: turned 30 degrees about the vertical and tipped 25
+    // towards the viewer), then fits it (fit_view()).
+    // Thread: main thread.
+    void standard_view(view_side side);
+
+    // The pose: the model-view matrix, 16 floats in OpenGL's column-major order (element
+    // 4c + r is row r of column c), taking model coordinates to eye coordinates (the eye
+    // at the origin looking down -z, x right, y up, in model units scaled by fit_view()).
+    // set_view(m) after get_view(m) restores exactly the same floats, in this run or in
+    // another (save the 16 numbers as "%.9g" text, or as bytes); the navigation then goes
+    // on from that pose.
+    // set_view expects an invertible matrix; one that has none, or a NaN or infinite
+    // element, is refused (false) and the view stays.
+    // Thread: main thread.
+    void get_view(float ModelView[16]) const;
+    bool set_view(const float ModelView[16]);
 
     // Waits for the next input record and fills `ev` (see event); returns the canvas.
     // The record is cleared first. Key, mouse and timer events are delivered; focus,

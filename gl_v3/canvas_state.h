@@ -67,6 +67,9 @@ struct VideoState {
 struct ViewState {
     float modelview[16] = {};
     float inverse[16] = {};  // the viewer's axes and position in model coordinates
+    bool placed = false;     // placed by the program (fit_view(), set_view()): show() keeps it
+    bool home_set = false;   // the viewer's first view is recorded in `home`
+    float home[16] = {};     // the view the viewer started from (the key 0 goes back to it)
 };
 
 // mesh.cpp: the arrays that are drawn.

@@ -47,7 +47,11 @@ void draw_frame(const CanvasState& s, DrawMode mode);
 // view.cpp
 // Loads OpenGL's model-view matrix from the view (with GL_MODELVIEW the current mode).
 void load_view(const CanvasState& s);
-// The view that open() leaves: the identity.
+// The identity view; show() adds its step to it again.
 void reset_view(CanvasState& s);
+// The view that open() leaves: the identity, with no first view of the viewer's yet.
+void start_view(CanvasState& s);
+// Records the viewer's first view (where the key 0 goes back to), once.
+void note_home(CanvasState& s);
 
 }  // namespace tavro::detail

@@ -14,6 +14,7 @@ namespace tavro {
 
 void GLcanvas::mouseEventHandler(const event& ev) {
     if (ev.type != ev_mouse) return;
+    detail::note_home(*state);
     detail::InputState& in = state->input;
     switch (ev.button) {
     case btn_left: in.left_held = true; break;
@@ -86,12 +87,13 @@ void pointer_position(const detail::InputState& in, int& x, int& y) {
 
 // The viewer's key table: what each key does, the key symbols that do it and the words
 // that document it. viewer_keys() and keyEventHandler() both read it.
-enum class ViewerAction { lighting, wireframe, picture, pick, larger, smaller };
+enum class ViewerAction { lighting, wireframe, picture, pick, larger, smaller, side, fit, home };
 
 struct ViewerKey {
     ViewerAction action;
     SDLKey symbols[3];  // SDLK_UNKNOWN where a key has fewer
     key_binding words;
+    view_side side = view_front;  // for ViewerAction::side
 };
 
 const ViewerKey kViewerKeys[] = {
@@ -105,6 +107,15 @@ const ViewerKey kViewerKeys[] = {
            "background"}},
     {ViewerAction::larger, {SDLK_PLUS, SDLK_EQUALS, SDLK_KP_PLUS}, {"+ =", "points one pixel larger (also the keypad's +)"}},
     {ViewerAction::smaller, {SDLK_MINUS, SDLK_KP_MINUS}, {"-", "points one pixel smaller (also the keypad's -)"}},
+    {ViewerAction::side, {SDLK_1, SDLK_KP1}, {"1", "front view: the model's +z side, fitted (also the keypad's 1)"}, view_front},
+    {ViewerAction::side, {SDLK_2, SDLK_KP2}, {"2", "back view: the -z side"}, view_back},
+    {ViewerAction::side, {SDLK_3, SDLK_KP3}, {"3", "left view: the -x side"}, view_left},
+    {ViewerAction::side, {SDLK_4, SDLK_KP4}, {"4", "right view: the +x side"}, view_right},
+    {ViewerAction::side, {SDLK_5, SDLK_KP5}, {"5", "top view: the +y side"}, view_top},
+    {ViewerAction::side, {SDLK_6, SDLK_KP6}, {"6", "bottom view: the -y side"}, view_bottom},
+    {ViewerAction::side, {SDLK_7, SDLK_KP7}, {"7", "three-quarter view: the front, the right and the top"}, view_three_quarter},
+    {ViewerAction::fit, {SDLK_f}, {"f", "fit the mesh in the window, keeping its turn"}},
+    {ViewerAction::home, {SDLK_0, SDLK_KP0, SDLK_HOME}, {"0", "back to the first view (also Home)"}},
 };
 
 // The row of a key press, or null.
@@ -130,6 +141,7 @@ bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_re
     const ViewerKey* key = ev.type == ev_key ? viewer_key_for(ev.keycode) : nullptr;
     if (!key) return false;
     detail::CanvasState& s = *state;
+    detail::note_home(s);
     int x, y;
     switch (key->action) {
     case ViewerAction::lighting: lighting(!s.drawing.lighting); break;
@@ -145,6 +157,11 @@ bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_re
         break;
     case ViewerAction::larger: setPointSize(s.drawing.point_size + 1); break;
     case ViewerAction::smaller: setPointSize(s.drawing.point_size - 1); break;
+    case ViewerAction::side: standard_view(key->side); break;
+    case ViewerAction::fit: fit_view(); break;
+    case ViewerAction::home:
+        if (s.view.home_set) set_view(s.view.home);
+        break;
     }
     return true;
 }
@@ -153,7 +170,7 @@ void GLcanvas::show() { show(nullptr); }
 
 void GLcanvas::show(const std::function<void(pick_result&)>& to_user) {
     if (!state->window.is_open()) return;
-    translate_abs(0, 0, -6);
+    if (!state->view.placed) translate_abs(0, 0, -6);
     rotate_abs_OC(0, 0, 0);
     refresh();
     lighting(true);

@@ -77,7 +77,8 @@ void setup_opengl(detail::CanvasState& s) {
     // points of the point size (changed otherwise only by setPointSize()), light 1 fixed
     // in eye space and colour material for both faces; GL_CULL_FACE and GL_LIGHTING as the
     // draw mode and the lighting switch want them (switched otherwise only by
-    // apply_mode_switches()); light 0, GL_NORMALIZE and blending stay off.
+    // apply_mode_switches()); GL_RESCALE_NORMAL on; light 0, GL_NORMALIZE and blending
+    // stay off.
     // Every piece of state that a window needs belongs here, nowhere else.
     detail::WindowState& w = s.window;
     set_figures(w);
@@ -113,6 +114,9 @@ void setup_opengl(detail::CanvasState& s) {
     glEnable(GL_LIGHT1);
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    // Normals are unit length in model units; a view that fit_view() scaled would scale
+    // them too, and the light with them. Exact for a view without scale.
+    glEnable(GL_RESCALE_NORMAL);
     detail::apply_mode_switches(s);
 }
 
@@ -138,7 +142,7 @@ void apply_mode_switches(const CanvasState& s) {
 
 void GLcanvas::open(int Width, int Height) {
     make_window(*state, Width, Height);
-    detail::reset_view(*state);
+    detail::start_view(*state);
     setup_opengl(*state);
 }
 
