@@ -1,14 +1,14 @@
-// The two matrices that the view transforms maintain, read for the view and viewer tests.
+// The model-view matrix that the view transforms maintain, read for the view and viewer
+// tests, and what the view's inverse and projection figures do, seen through it.
 #pragma once
 
+#include <OpenGL_lib.h>
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-#include "canvas_peer.h"
 
 namespace tavro_test {
 
@@ -21,13 +21,24 @@ inline Mat modelview() {
     return m;
 }
 
-// The canvas's InvProjMat.
-inline Mat inverse() {
-    Mat m;
-    const float* inv = tavro::GLcanvasTestPeer::InvProjMat();
-    std::copy(inv, inv + 16, m.begin());
-    return m;
+// The inverse of a model-view matrix made of turns and shifts, worked out here: its
+// columns are the viewer's axes and the eye's position in model coordinates.
+inline Mat rigid_inverse(const Mat& m) {
+    Mat r{};
+    for (int row = 0; row < 3; ++row) {
+        double eye = 0;
+        for (int col = 0; col < 3; ++col) {
+            r[4 * col + row] = m[4 * row + col];
+            eye -= double(m[4 * row + col]) * m[12 + col];
+        }
+        r[12 + row] = static_cast<float>(eye);
+    }
+    r[15] = 1;
+    return r;
 }
+
+// The inverse of the current model-view matrix.
+inline Mat inverse() { return rigid_inverse(modelview()); }
 
 inline void expect_near(const Mat& actual, const Mat& expected, float tolerance, const char* what) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " element " << i;
@@ -38,6 +49,75 @@ inline float largest_change(const Mat& a, const Mat& b) {
     float d = 0;
     for (int i = 0; i < 16; ++i) d = std::max(d, std::fabs(a[i] - b[i]));
     return d;
+}
+
+// The inverse that the canvas keeps for its view transforms, checked by what it does:
+// translate_abs along each of the viewer's axes moves the model exactly that way in eye
+// space, and rotate_abs_Viewer about the line of sight keeps the eye's position in model
+// coordinates and turns the model about the viewer's z axis. Each probe is undone
+// afterwards (within rounding).
+inline void expect_inverse_acts(float tolerance) {
+    for (int axis = 0; axis < 3; ++axis) {
+        float v[3] = {0, 0, 0};
+        v[axis] = 1;
+        const Mat before = modelview();
+        tavro::glout.translate_abs(v[0], v[1], v[2]);
+        Mat expected = before;
+        for (int k = 0; k < 3; ++k) expected[12 + k] += v[k];
+        expect_near(modelview(), expected, tolerance, "translate_abs along a viewer axis");
+        tavro::glout.translate_abs(-v[0], -v[1], -v[2]);
+    }
+    const Mat before = modelview();
+    tavro::glout.rotate_abs_Viewer(0, 0, 30);
+    const Mat after = modelview();
+    const Mat eye_before = rigid_inverse(before), eye_after = rigid_inverse(after);
+    for (int k = 12; k < 15; ++k) EXPECT_NEAR(eye_after[k], eye_before[k], tolerance * 10) << "eye position " << k;
+    const double c = std::cos(30 * 3.141592653589793 / 180), s = std::sin(30 * 3.141592653589793 / 180);
+    for (int col = 0; col < 3; ++col) {
+        EXPECT_NEAR(after[4 * col], c * before[4 * col] - s * before[4 * col + 1], tolerance + 1e-6) << "column " << col;
+        EXPECT_NEAR(after[4 * col + 1], s * before[4 * col] + c * before[4 * col + 1], tolerance + 1e-6) << "column " << col;
+        EXPECT_NEAR(after[4 * col + 2], before[4 * col + 2], tolerance + 1e-6) << "column " << col;
+    }
+    tavro::glout.rotate_abs_Viewer(0, 0, -30);
+}
+
+// The figures that the pixel operations use, measured from a model-view matrix that is
+// the identity (right after open()): the turn of rotate_abs_Viewer_pixel about each axis
+// and the shift of translate_abs_pixel at distance 1. Leaves the identity (within
+// rounding).
+struct ViewFigures {
+    double fovx, fovy;          // degrees
+    double distance_per_pixel;  // model units one pixel spans at distance 1
+};
+
+inline ViewFigures measured_view_figures(int width, int height) {
+    constexpr double kDegrees = 180 / 3.141592653589793;
+    ViewFigures f{};
+    // y pixels turn by y / width * fovx * 2 degrees about the viewer's y axis.
+    const float y = static_cast<float>(width) / 8;
+    tavro::glout.rotate_abs_Viewer_pixel(0, y);
+    Mat m = modelview();
+    f.fovx = std::atan2(m[8], m[0]) * kDegrees * width / (2 * y);
+    tavro::glout.rotate_abs_Viewer_pixel(0, -y);
+    // x pixels turn by x / height * fovy * 2 degrees about the viewer's x axis.
+    const float x = static_cast<float>(height) / 8;
+    tavro::glout.rotate_abs_Viewer_pixel(x, 0);
+    m = modelview();
+    f.fovy = std::atan2(m[6], m[5]) * kDegrees * height / (2 * x);
+    tavro::glout.rotate_abs_Viewer_pixel(-x, 0);
+    // One pixel to the right moves the origin by distance_per_pixel at distance 1.
+    tavro::glout.translate_abs(0, 0, -1);
+    const float x0 = modelview()[12];
+    tavro::glout.translate_abs_pixel(1, 0);
+    f.distance_per_pixel = modelview()[12] - x0;
+    tavro::glout.translate_abs_pixel(-1, 0);
+    tavro::glout.translate_abs(0, 0, 1);
+    return f;
+}
+
+// fovx as open() works it out for a window of width x height pixels, in degrees.
+inline double fovx_of(int width, int height) {
+    return std::atan(std::tan(45 * 3.141592653589793 / 180) * width / height) * 180 / 3.141592653589793;
 }
 
 }  // namespace tavro_test
