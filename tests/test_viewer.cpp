@@ -9,18 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "canvas_peer.h"
 #include "param_name.h"
 #include "view_matrices.h"
 #include "frame_capture.h"
 #include "sdl_input.h"
+#include "shown_state.h"
 #include "stream_reading.h"
 
 namespace {
 
 using tavro::glout;
-using P = tavro::GLcanvasTestPeer;
-using namespace tavro_test;  // modelview(), inverse(), expect_near(), frames, input
+using namespace tavro_test;  // modelview(), expect_near(), frames, input, shown state
 
 tavro::event mouse(int button, int rel_x = 0, int rel_y = 0) {
     tavro::event e{};
@@ -35,7 +34,8 @@ void handle_buttons(const std::vector<int>& buttons) {
     for (int b : buttons) glout.mouseEventHandler(mouse(b));
 }
 
-std::array<bool, 3> held() { return {P::LeftButtonHeldDown(), P::MiddleButtonHeldDown(), P::RightButtonHeldDown()}; }
+// The held buttons as the next motion shows them (this resets the view: read it first).
+std::array<bool, 3> held() { return held_buttons(); }
 
 // A start that is not lined up with the axes, so that every turn shows.
 void start_view() {
@@ -88,7 +88,7 @@ TEST_P(ViewerMotion, EqualsItsTransformCalls) {
     const Mat start = modelview();
     handle_buttons(c.pressed);
     glout.mouseEventHandler(mouse(0, c.rel_x, c.rel_y));
-    const Mat mv = modelview(), inv = inverse();
+    const Mat mv = modelview(), probed = after_inverse_readers();
     if (c.moves)
         EXPECT_GT(largest_change(mv, start), 1e-3f);
     else
@@ -97,7 +97,7 @@ TEST_P(ViewerMotion, EqualsItsTransformCalls) {
     start_view();  // open() resets both matrices; the held flags stay as they are
     c.expected();
     expect_near(modelview(), mv, 0, "model-view");
-    expect_near(inverse(), inv, 0, "InvProjMat");
+    expect_near(after_inverse_readers(), probed, 0, "model-view after transforms that read the inverse");
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerMotion, testing::ValuesIn(kMotions),
@@ -203,16 +203,18 @@ class ViewerOtherKinds : public testing::TestWithParam<OtherKindCase> {};
 TEST_P(ViewerOtherKinds, ChangeNothing) {
     start_view();
     handle_buttons({2});
-    const Mat mv = modelview(), inv = inverse();
+    const Mat mv = modelview();
     for (int button : {1, -2, 3, 4, 5, 0}) {
         tavro::event e = mouse(button, 25, -15);
         e.type = GetParam().type;
         e.keycode = 108;
         glout.mouseEventHandler(e);
     }
-    EXPECT_EQ(held(), (std::array<bool, 3>{false, true, false}));
     expect_near(modelview(), mv, 0, "model-view");
-    expect_near(inverse(), inv, 0, "InvProjMat");
+    const Mat probed = after_inverse_readers();
+    start_view();
+    expect_near(after_inverse_readers(), probed, 0, "model-view after transforms that read the inverse");
+    EXPECT_EQ(held(), (std::array<bool, 3>{false, true, false}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerOtherKinds, testing::ValuesIn(kOtherKinds),
@@ -331,11 +333,11 @@ TEST_P(ViewerShow, KeysAndOneFramePerBatch) {
     open_with_square(tavro::DRAW_TRIANGLES);
     const int frames = run_show(c.records);
     EXPECT_EQ(frames, c.records.empty() ? 1 : 2);
-    EXPECT_EQ(P::Mode(), c.mode);
-    EXPECT_EQ(P::Lighting(), c.lighting_switch);
     EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, c.gl_lighting);
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(static_cast<bool>(glout));
+    EXPECT_EQ(mode_drawn(), c.mode);
+    EXPECT_EQ(lighting_shown(), c.lighting_switch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShow, testing::ValuesIn(kShows),
@@ -353,11 +355,13 @@ class ViewerShowFixedMode : public testing::TestWithParam<FixedModeCase> {};
 TEST_P(ViewerShowFixedMode, WChangesNothing) {
     open_with_square(GetParam().mode);
     EXPECT_EQ(run_show({kW, kWUp, kW}), 2);
-    EXPECT_EQ(P::Mode(), GetParam().mode);
-    EXPECT_TRUE(P::Lighting());
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     EXPECT_GT(tavro_test::last_frame().count_lit(), 0);
+    EXPECT_EQ(mode_drawn(), GetParam().mode);
+    // show() switched lighting on; it shows once the mesh is filled triangles.
+    set_square(tavro::DRAW_TRIANGLES);
+    EXPECT_TRUE(lighting_shown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowFixedMode, testing::ValuesIn(kFixedModes),
@@ -513,12 +517,12 @@ TEST_P(ViewerShowEnded, DrawsOneFrameAndReturns) {
     EXPECT_EQ(tavro_test::frames_presented() - before, 1);
     EXPECT_GT(centre().r, 0) << "the square is drawn";
     EXPECT_NEAR(modelview()[14], -GetParam().distance, 1e-5);
-    EXPECT_TRUE(P::Lighting());
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
 
     before = tavro_test::frames_presented();
     glout.show();
     EXPECT_EQ(tavro_test::frames_presented() - before, 1);
+    EXPECT_TRUE(lighting_shown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowEnded, testing::ValuesIn(kEnded), tavro_test::ParamName());
@@ -578,18 +582,28 @@ void handle_one_by_one(const std::vector<Input>& records) {
     }
 }
 
-// Everything a burst may change, and the picture.
+// Everything a burst may change, and the picture. `probed` is the model-view after
+// transforms that read the canvas's inverse, so it differs where the inverses differ.
 struct ViewerState {
-    Mat modelview, inverse;
+    Mat modelview, probed;
     std::array<bool, 3> held;
     tavro::DrawMode mode;
     bool lighting_switch, gl_lighting;
     std::vector<std::uint8_t> picture;
 };
 
+// Reads the picture and the OpenGL state first: the looks at the mode, the lighting
+// switch, the inverse and the held buttons draw frames and move the view.
 ViewerState state_now() {
-    return {modelview(), inverse(), held(), P::Mode(), P::Lighting(), glIsEnabled(GL_LIGHTING) == GL_TRUE,
-            tavro_test::last_frame().rgb};
+    ViewerState s{};
+    s.picture = tavro_test::last_frame().rgb;
+    s.gl_lighting = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+    s.modelview = modelview();
+    s.mode = mode_drawn();
+    s.lighting_switch = lighting_shown();
+    s.probed = after_inverse_readers();
+    s.held = held();
+    return s;
 }
 
 class ViewerShowBurst : public testing::TestWithParam<BurstCase> {};
@@ -604,19 +618,20 @@ TEST_P(ViewerShowBurst, EndsAsRecordByRecordWithOneFrame) {
     open_with_square(tavro::DRAW_TRIANGLES);  // a fresh view; the held flags stay
     handle_buttons({-1, -2, -3});
     const int frames = run_show(c.records);
-    const ViewerState got = state_now();
     tavro_test::last_frame().save_png(tavro_test::frame_dir() + "/viewer_burst_" + c.name + ".png");
+    const int lit = tavro_test::last_frame().count_lit();
+    const ViewerState got = state_now();
 
     EXPECT_EQ(frames, 2) << "the first frame, then one for the whole burst";
     EXPECT_LT(frames, static_cast<int>(c.records.size()));
     expect_near(got.modelview, expected.modelview, 0, "model-view");
-    expect_near(got.inverse, expected.inverse, 0, "InvProjMat");
+    expect_near(got.probed, expected.probed, 0, "model-view after transforms that read the inverse");
     EXPECT_EQ(got.held, expected.held);
     EXPECT_EQ(got.mode, expected.mode);
     EXPECT_EQ(got.lighting_switch, expected.lighting_switch);
     EXPECT_EQ(got.gl_lighting, expected.gl_lighting);
     EXPECT_TRUE(got.picture == expected.picture) << "the frame after the burst shows another pose";
-    EXPECT_GT(tavro_test::last_frame().count_lit(), 0);
+    EXPECT_GT(lit, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowBurst, testing::ValuesIn(kBursts), tavro_test::ParamName());
@@ -660,11 +675,11 @@ TEST_P(ViewerShowPassedOver, DoNotHoldBackTheFrameOfTheRecordBefore) {
     glout.show();
     tavro_test::on_present({});
     EXPECT_EQ(tavro_test::frames_presented() - before, 2);
-    EXPECT_EQ(P::Mode(), tavro::DRAW_WIREFRAME);
     const tavro_test::Frame& f = tavro_test::last_frame();
     EXPECT_EQ(f.at(300, 260).r, 0) << "the last frame is not the wireframe";
     EXPECT_GT(f.count_lit(), 600);
     EXPECT_LT(f.count_lit(), 2000);
+    EXPECT_EQ(mode_drawn(), tavro::DRAW_WIREFRAME);
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowPassedOver, testing::ValuesIn(kPassedOver), tavro_test::ParamName());

@@ -81,6 +81,16 @@ inline void expect_inverse_acts(float tolerance) {
     tavro::glout.rotate_abs_Viewer(0, 0, -30);
 }
 
+// The model-view matrix after transforms that read the canvas's inverse (a shift along the
+// viewer's axes, turns about axes parallel to the viewer's and about the eye): two views
+// with the same model-view matrix give the same result exactly when their inverses agree.
+inline Mat after_inverse_readers() {
+    tavro::glout.translate_abs(0.5f, -0.25f, 1);
+    tavro::glout.rotate_abs_OC(-15, 5, 25);
+    tavro::glout.rotate_abs_Viewer(10, -20, 5);
+    return modelview();
+}
+
 // The figures that the pixel operations use, measured from a model-view matrix that is
 // the identity (right after open()): the turn of rotate_abs_Viewer_pixel about each axis
 // and the shift of translate_abs_pixel at distance 1. Leaves the identity (within
