@@ -91,6 +91,14 @@ inline Mat after_inverse_readers() {
     return modelview();
 }
 
+// The view that open() sets: the identity model-view, with an inverse that acts as the
+// identity's.
+inline void expect_identity_view() {
+    const Mat identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    expect_near(modelview(), identity, 0, "model-view");
+    expect_inverse_acts(1e-6f);
+}
+
 // The figures that the pixel operations use, measured from a model-view matrix that is
 // the identity (right after open()): the turn of rotate_abs_Viewer_pixel about each axis
 // and the shift of translate_abs_pixel at distance 1. Leaves the identity (within
