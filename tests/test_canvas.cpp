@@ -132,7 +132,7 @@ TEST_P(CanvasOpen, WindowAndProjection) {
     EXPECT_EQ(tavro_test::last_frame().count_lit(0), 0);
 
     // The figures the pixel operations turn and move by, and the inverse of the identity.
-    const tavro_test::ViewFigures f = tavro_test::measured_view_figures(c.used_width, c.used_height);
+    const tavro_test::ViewFigures f = tavro_test::measured_view_figures();
     EXPECT_NEAR(f.fovy, 45, 1e-4);
     EXPECT_NEAR(f.fovx, c.fovx, 1e-4);
     EXPECT_NEAR(f.distance_per_pixel, c.distance_per_pixel, c.distance_per_pixel * 1e-6);

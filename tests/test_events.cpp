@@ -6,7 +6,6 @@
 #include <functional>
 #include <vector>
 
-#include "canvas_peer.h"
 #include "param_name.h"
 #include "stream_reading.h"
 
@@ -146,7 +145,8 @@ TEST(StreamEnd, QuitEndsTheStreamWithAClearedRecord) {
     EXPECT_EQ(&result, &glout);
     EXPECT_EQ(static_cast<const void*>(result), nullptr);
     EXPECT_EQ(fields(ev), kCleared);
-    EXPECT_TRUE(tavro::GLcanvasTestPeer::quit());
+    EXPECT_FALSE(static_cast<bool>(glout));
+    EXPECT_TRUE(!glout);
 }
 
 TEST(StreamEnd, LaterCallsReturnAtOnceWithoutReadingSdl) {

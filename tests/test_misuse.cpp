@@ -207,7 +207,7 @@ TEST_P(OpenMisuse, WindowIsMadeAnewAndKeepsTheMesh) {
     EXPECT_EQ(glout.width(), c.frame_w);
     EXPECT_EQ(glout.height(), c.frame_h);
     tavro_test::expect_identity_view();
-    const tavro_test::ViewFigures f = tavro_test::measured_view_figures(c.frame_w, c.frame_h);
+    const tavro_test::ViewFigures f = tavro_test::measured_view_figures();
     EXPECT_TRUE(std::isfinite(f.fovx));
     EXPECT_TRUE(std::isfinite(f.fovy));
     EXPECT_TRUE(std::isfinite(f.distance_per_pixel));

@@ -99,37 +99,57 @@ inline void expect_identity_view() {
     expect_inverse_acts(1e-6f);
 }
 
-// The figures that the pixel operations use, measured from a model-view matrix that is
-// the identity (right after open()): the turn of rotate_abs_Viewer_pixel about each axis
-// and the shift of translate_abs_pixel at distance 1. Leaves the identity (within
-// rounding).
+// a * b for column-major matrices.
+inline Mat multiply(const Mat& a, const Mat& b) {
+    Mat r{};
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double v = 0;
+            for (int k = 0; k < 4; ++k) v += double(a[4 * k + row]) * b[4 * col + k];
+            r[4 * col + row] = static_cast<float>(v);
+        }
+    return r;
+}
+
+// The figures that the pixel operations use, measured on the current view (the model
+// origin in front of the eye): the turns of rotate_abs_Viewer_pixel about the viewer's y
+// and x axes, and the shift of translate_abs_pixel at the origin's distance. Each probe is
+// undone afterwards (within rounding).
 struct ViewFigures {
     double fovx, fovy;          // degrees
     double distance_per_pixel;  // model units one pixel spans at distance 1
 };
 
-inline ViewFigures measured_view_figures(int width, int height) {
+// The turn that `turn` makes in eye space, as the matrix it multiplies the view by.
+template <class Turn>
+Mat eye_space_change(Turn turn) {
+    const Mat before = modelview();
+    turn();
+    return multiply(modelview(), rigid_inverse(before));
+}
+
+inline ViewFigures measured_view_figures() {
     constexpr double kDegrees = 180 / 3.141592653589793;
+    const int width = tavro::glout.width(), height = tavro::glout.height();
     ViewFigures f{};
     // y pixels turn by y / width * fovx * 2 degrees about the viewer's y axis.
     const float y = static_cast<float>(width) / 8;
-    tavro::glout.rotate_abs_Viewer_pixel(0, y);
-    Mat m = modelview();
-    f.fovx = std::atan2(m[8], m[0]) * kDegrees * width / (2 * y);
+    Mat d = eye_space_change([y] { tavro::glout.rotate_abs_Viewer_pixel(0, y); });
+    f.fovx = std::atan2(d[8], d[0]) * kDegrees * width / (2 * y);
     tavro::glout.rotate_abs_Viewer_pixel(0, -y);
     // x pixels turn by x / height * fovy * 2 degrees about the viewer's x axis.
     const float x = static_cast<float>(height) / 8;
-    tavro::glout.rotate_abs_Viewer_pixel(x, 0);
-    m = modelview();
-    f.fovy = std::atan2(m[6], m[5]) * kDegrees * height / (2 * x);
+    d = eye_space_change([x] { tavro::glout.rotate_abs_Viewer_pixel(x, 0); });
+    f.fovy = std::atan2(d[6], d[5]) * kDegrees * height / (2 * x);
     tavro::glout.rotate_abs_Viewer_pixel(-x, 0);
-    // One pixel to the right moves the origin by distance_per_pixel at distance 1.
-    tavro::glout.translate_abs(0, 0, -1);
-    const float x0 = modelview()[12];
+    // One pixel to the right moves the origin by distance * distance_per_pixel.
+    const bool at_origin = modelview()[14] == 0;
+    if (at_origin) tavro::glout.translate_abs(0, 0, -1);
+    const Mat before = modelview();
     tavro::glout.translate_abs_pixel(1, 0);
-    f.distance_per_pixel = modelview()[12] - x0;
+    f.distance_per_pixel = (double(modelview()[12]) - before[12]) / -before[14];
     tavro::glout.translate_abs_pixel(-1, 0);
-    tavro::glout.translate_abs(0, 0, 1);
+    if (at_origin) tavro::glout.translate_abs(0, 0, 1);
     return f;
 }
 
