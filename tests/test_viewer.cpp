@@ -1,10 +1,15 @@
-// The interactive viewer: mouseEventHandler's button and motion tables, and show()'s
-// event loop with the keys l and w.
+// The interactive viewer: mouseEventHandler's button and motion tables, keyEventHandler's
+// key table and the keys that viewer_keys() lists, and show()'s event loop with its keys.
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -683,5 +688,147 @@ TEST_P(ViewerShowPassedOver, DoNotHoldBackTheFrameOfTheRecordBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowPassedOver, testing::ValuesIn(kPassedOver), tavro_test::ParamName());
+
+// ---- keyEventHandler and the key table ------------------------------------------------
+
+// What the keys can change, as a user sees it: OpenGL's lighting, the mode that a frame
+// draws, the point size, the view.
+struct KeyState {
+    bool gl_lighting;
+    tavro::DrawMode mode;
+    float point_size;
+    Mat view;
+};
+
+KeyState key_state() { return {glIsEnabled(GL_LIGHTING) == GL_TRUE, mode_drawn(), glout.pointSize(), modelview()}; }
+
+// A lit square of filled triangles, points of 3 pixels, in a folder of its own (the
+// picture key writes to the current directory).
+class ViewerKeys : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("tavro-keys-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        home_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        open_with_square(tavro::DRAW_TRIANGLES);
+        glout.translate_abs(0, 0, -6);
+        glout.lighting(true);
+        glout.setPointSize(3);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(home_);
+        std::filesystem::remove_all(dir_);
+    }
+    // Hands `ev` to keyEventHandler; returns its answer and keeps what it printed.
+    bool handle(const tavro::event& ev) {
+        testing::internal::CaptureStdout();
+        const bool acted = glout.keyEventHandler(ev);
+        printed_ = testing::internal::GetCapturedStdout();
+        return acted;
+    }
+    std::filesystem::path dir_, home_;
+    std::string printed_;
+};
+
+struct KeyCase {
+    std::string name;
+    tavro::event record;
+    bool acts;              // keyEventHandler's answer
+    bool gl_lighting;       // afterwards
+    tavro::DrawMode mode;   // afterwards
+    float point_size;       // afterwards
+    std::string printed;    // what it prints starts so ("" = nothing)
+    bool picture;           // tavro-0001.png saved
+};
+TAVRO_PRINT_CASE_AS_NAME(KeyCase)
+
+tavro::event record(int keycode, int type = tavro::ev_key) { return {keycode, 0, 0, 0, 0, type, 0, 0}; }
+
+constexpr auto T = tavro::DRAW_TRIANGLES;
+
+const KeyCase kKeys[] = {
+    {"LightingOff", record('l'), true, false, T, 3, "", false},
+    {"Wireframe", record('w'), true, false, tavro::DRAW_WIREFRAME, 3, "", false},
+    {"Picture", record('p'), true, true, T, 3, "saved picture tavro-0001.png\n", true},
+    {"Pick", record('i'), true, true, T, 3, "point ", false},
+    {"Plus", record(SDLK_PLUS), true, true, T, 4, "", false},
+    {"Equals", record(SDLK_EQUALS), true, true, T, 4, "", false},
+    {"KeypadPlus", record(SDLK_KP_PLUS), true, true, T, 4, "", false},
+    {"Minus", record(SDLK_MINUS), true, true, T, 2, "", false},
+    {"KeypadMinus", record(SDLK_KP_MINUS), true, true, T, 2, "", false},
+    {"ReleaseOfL", record(-'l'), false, true, T, 3, "", false},
+    {"ReleaseOfP", record(-'p'), false, true, T, 3, "", false},
+    {"OtherKey", record('a'), false, true, T, 3, "", false},
+    {"CapitalLSymbol", record('L'), false, true, T, 3, "", false},
+    {"MouseRecordWithL", record('l', tavro::ev_mouse), false, true, T, 3, "", false},
+    {"TimerRecordWithW", record('w', tavro::ev_timer), false, true, T, 3, "", false},
+    {"UserRecordWithP", record('p', tavro::ev_user), false, true, T, 3, "", false},
+    {"ZeroRecord", record(0, 0), false, true, T, 3, "", false},
+};
+
+class ViewerKeyTable : public ViewerKeys, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ViewerKeyTable, ActsAsTheTableSays) {
+    const KeyCase& c = GetParam();
+    const KeyState before = key_state();
+    EXPECT_EQ(handle(c.record), c.acts);
+    EXPECT_EQ(printed_.rfind(c.printed, 0), 0u) << printed_;
+    // Nothing printed, or the one line.
+    const long lines = std::count(printed_.begin(), printed_.end(), '\n');
+    EXPECT_EQ(lines, c.printed.empty() ? 0 : 1) << printed_;
+    EXPECT_EQ(printed_.empty(), c.printed.empty()) << printed_;
+    const KeyState after = key_state();
+    EXPECT_EQ(after.gl_lighting, c.gl_lighting);
+    EXPECT_EQ(after.mode, c.mode);
+    EXPECT_EQ(after.point_size, c.point_size);
+    expect_near(after.view, before.view, 0, "model-view");
+    EXPECT_EQ(std::filesystem::exists(dir_ / "tavro-0001.png"), c.picture);
+    if (c.picture) {
+        const tavro_test::Frame saved = tavro_test::decode_png((dir_ / "tavro-0001.png").string());
+        EXPECT_EQ(saved.width, 640);
+        EXPECT_EQ(saved.height, 480);
+        EXPECT_GT(saved.count_lit(), 0) << "the picture shows the square";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerKeyTable, testing::ValuesIn(kKeys), ParamName());
+
+// The switches come back when pressed again: l and w twice, and a second picture takes the
+// next number.
+TEST_F(ViewerKeys, PressedTwiceComeBack) {
+    EXPECT_TRUE(handle(record('l')));
+    EXPECT_TRUE(handle(record('l')));
+    EXPECT_TRUE(handle(record('w')));
+    EXPECT_TRUE(handle(record('w')));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_EQ(mode_drawn(), tavro::DRAW_TRIANGLES);
+    EXPECT_TRUE(handle(record('p')));
+    EXPECT_TRUE(handle(record('p')));
+    EXPECT_EQ(printed_, "saved picture tavro-0002.png\n");
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "tavro-0002.png"));
+}
+
+// Every row of viewer_keys() names its keys and what they do, and each key it names acts
+// in keyEventHandler; the table holds the viewer's keys l, w, p, i, +, = and -.
+TEST_F(ViewerKeys, EveryListedKeyActs) {
+    const std::vector<tavro::key_binding>& keys = tavro::viewer_keys();
+    ASSERT_FALSE(keys.empty());
+    std::string all;
+    for (const tavro::key_binding& row : keys) {
+        ASSERT_NE(row.keys, nullptr);
+        ASSERT_NE(row.action, nullptr);
+        EXPECT_GT(std::strlen(row.action), 0u) << row.keys;
+        EXPECT_GT(std::strlen(row.keys), 0u) << row.action;
+        for (const char* k = row.keys; *k; ++k) {
+            if (*k == ' ') continue;
+            all += *k;
+            EXPECT_TRUE(handle(record(*k))) << "key " << *k << " of the row \"" << row.action << "\"";
+        }
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, "+-=ilpw");
+}
 
 }  // namespace
