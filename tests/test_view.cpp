@@ -21,15 +21,6 @@ using namespace tavro_test;  // modelview(), inverse(), expect_near(), expect_in
 
 Mat translation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
 
-// a * b for column-major matrices, in double precision.
-std::array<double, 16> product(const Mat& a, const Mat& b) {
-    std::array<double, 16> r{};
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row)
-            for (int k = 0; k < 4; ++k) r[4 * col + row] += double(a[4 * k + row]) * b[4 * col + k];
-    return r;
-}
-
 // The state that show() starts from: the model origin 6 units in front of the eye.
 void show_start() {
     glout.open(640, 480);
@@ -171,12 +162,6 @@ Mat matrix_of(const Step& step) {
     }
 }
 
-Mat as_floats(const std::array<double, 16>& m) {
-    Mat r;
-    for (int i = 0; i < 16; ++i) r[i] = static_cast<float>(m[i]);
-    return r;
-}
-
 struct RelativeCase {
     std::string name;
     std::function<void()> op;
@@ -210,7 +195,7 @@ TEST_P(ViewRelative, MultipliesTheHandBuiltMatrices) {
     const RelativeCase& c = GetParam();
     turned_start();
     Mat mv = modelview();
-    for (const Step& step : c.steps) mv = as_floats(product(mv, matrix_of(step)));
+    for (const Step& step : c.steps) mv = multiply(mv, matrix_of(step));
     c.op();
     expect_near(modelview(), mv, 1e-5f, "model-view");
     expect_inverse_acts(1e-5f);
