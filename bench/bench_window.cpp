@@ -4,8 +4,9 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <utility>
+
 #include "alloc_count.h"
-#include "canvas_peer.h"
 #include "clock.h"
 #include "ingest.h"
 #include "plan.h"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr int kBurst = 100;  // records pushed at a time; SDL 1.2's queue holds 127
 
-// The canvas's stored arrays, copied out for the raw loop.
-StoredArrays stored_arrays() {
-    using Peer = tavro::GLcanvasTestPeer;
-    return {Peer::Vertices(), Peer::Colors(), Peer::Normals()};
-}
 
 void frame_through_canvas(Stopwatch& sw) {
     sw.start();
@@ -36,9 +32,11 @@ void frame_through_canvas(Stopwatch& sw) {
 }
 
 void frames(benchmark::State& st, std::size_t triangles, tavro::DrawMode mode, void (*raw_frame)(const StoredArrays&)) {
-    ingest(grid_triangles(triangles, Order::coherent), mode);
+    Mesh mesh = grid_triangles(triangles, Order::coherent);
+    // The raw loop draws the arrays that the canvas makes of the same mesh.
+    const StoredArrays arrays = two_sided(mesh.positions, mesh.colours, mesh.indices);
+    ingest(std::move(mesh), mode);
     glout.lighting(true);
-    const StoredArrays arrays = stored_arrays();
     glout.refresh();
     raw_frame(arrays);
     const PairTimes t = time_pairs(st, frame_through_canvas, [&](Stopwatch& sw) {

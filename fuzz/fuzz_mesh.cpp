@@ -1,8 +1,10 @@
 // Fuzz target for mesh ingestion, drawing and picking: arbitrary positions, colours,
 // indices and draw modes (values outside the four included) go through setVertices,
-// refresh and pick_pixel on a 64 x 64 window. Besides the sanitizers' checks, every input is checked against what
-// refresh relies on: every index it draws names a vertex with a whole position and a
-// whole colour, and the triangle arrays run in parallel.
+// refresh and pick_pixel on a 64 x 64 window. Besides the sanitizers' checks, what refresh
+// hands to OpenGL is checked against the input: the primitive of the mode, every index
+// drawn names a vertex given with a whole position and a whole colour (and is drawn with
+// them), and the triangle arrays run in parallel (the draw recorder copies every enabled
+// array over the vertices drawn, so AddressSanitizer sees a draw past an array).
 //
 // Input layout (missing bytes count as absent):
 //   byte 0        draw mode (see decode_mode)
@@ -21,11 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "canvas_peer.h"
+#include "draw_capture.h"
 
 namespace {
-
-using P = tavro::GLcanvasTestPeer;
 
 // Mostly the four modes; 0xE0 to 0xFF give values outside them, both signs and extremes.
 std::int32_t decode_mode(std::uint8_t b) {
@@ -74,19 +74,47 @@ struct Reader {
     std::abort();
 }
 
-// What refresh relies on, checked on the canvas's stored arrays.
-void check_stored_mesh(std::int32_t mode, std::size_t input_indices) {
-    if (P::Mode() != mode) broken("mode not stored as given");
-    const std::vector<float> v = P::Vertices(), c = P::Colors();
-    if (mode == tavro::DRAW_TRIANGLES || mode == tavro::DRAW_WIREFRAME) {
-        if (v.size() % 18 != 0) broken("triangle positions not in whole pairs of triangles");
-        if (c.size() != v.size() || P::Normals().size() != v.size()) broken("triangle arrays not parallel");
-        if (v.size() / 18 > input_indices / 3) broken("more triangles stored than given");
-        return;
+bool same(float a, float b) { return a == b || (a != a && b != b); }
+
+// The triangle modes: one unindexed draw of whole pairs of triangles (two for the
+// wireframe), no more pairs than whole input triangles, the arrays of the same length.
+void check_triangles_drawn(std::int32_t mode, const std::vector<tavro_test::DrawCall>& draws, std::size_t input_indices) {
+    if (draws.size() > (mode == tavro::DRAW_WIREFRAME ? 2u : 1u)) broken("more draws than the mode's passes");
+    for (const tavro_test::DrawCall& d : draws) {
+        if (d.primitive != GL_TRIANGLES || d.indexed || d.first != 0) broken("triangles not drawn unindexed from 0");
+        if (d.count % 6 != 0) broken("triangle positions not in whole pairs of triangles");
+        if (std::size_t(d.count) / 6 > input_indices / 3) broken("more triangles drawn than given");
+        if (d.vertices.size() != 3 * std::size_t(d.count)) broken("no positions for the triangles");
+        if (d.colour_array && d.colours.size() != d.vertices.size()) broken("triangle arrays not parallel");
+        if (d.normal_array && d.normals.size() != d.vertices.size()) broken("triangle arrays not parallel");
     }
-    const std::size_t vertices = std::min(v.size(), c.size()) / 3;
-    for (std::uint32_t k : P::Indices())
-        if (k >= vertices) broken("index past the stored vertices");
+    if (mode == tavro::DRAW_TRIANGLES && !draws.empty() && !draws[0].normal_array) broken("filled triangles without normals");
+}
+
+// Points and lines: one indexed draw of the mode's primitive; every index names a vertex
+// given whole, drawn with its given position and colour.
+void check_indexed_drawn(std::int32_t mode, const std::vector<tavro_test::DrawCall>& draws,
+                         const std::vector<float>& positions, const std::vector<float>& colours) {
+    if (draws.size() > 1) broken("points or lines in more than one draw");
+    const std::size_t usable = std::min(positions.size(), colours.size()) / 3;
+    for (const tavro_test::DrawCall& d : draws) {
+        if (!d.indexed || d.primitive != GLenum(mode == tavro::DRAW_LINES ? GL_LINES : GL_POINTS))
+            broken("mode not drawn as given");
+        for (std::uint32_t k : d.indices) {
+            if (k >= usable) broken("index past the given vertices");
+            for (std::size_t i = 3 * std::size_t(k); i < 3 * std::size_t(k) + 3; ++i)
+                if (!same(d.vertices[i], positions[i]) || !same(d.colours[i], colours[i])) broken("vertex not drawn as given");
+        }
+    }
+}
+
+void check_drawn_mesh(std::int32_t mode, std::size_t input_indices, const std::vector<float>& positions,
+                      const std::vector<float>& colours) {
+    const std::vector<tavro_test::DrawCall> draws = tavro_test::draws_of_refresh();
+    if (mode == tavro::DRAW_TRIANGLES || mode == tavro::DRAW_WIREFRAME)
+        check_triangles_drawn(mode, draws, input_indices);
+    else
+        check_indexed_drawn(mode, draws, positions, colours);
 }
 
 // What pick_pixel finds on a few pixels: nothing, or a vertex that was given with a
@@ -98,7 +126,6 @@ void check_picks(const std::vector<float>& positions, const std::vector<float>& 
         if (!p.hit) continue;
         if (p.vertex >= usable) broken("picked vertex not one that was given whole");
         const float* c = colours.data() + 3 * std::size_t(p.vertex);
-        const auto same = [](float a, float b) { return a == b || (a != a && b != b); };
         if (!same(p.r, c[0]) || !same(p.g, c[1]) || !same(p.b, c[2])) broken("picked colour not the vertex's");
     }
 }
@@ -123,8 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<float> given_positions = positions, given_colours = colours;
     tavro::glout.setVertices(std::move(positions), std::move(colours), std::move(indices),
                              static_cast<tavro::DrawMode>(mode));
-    check_stored_mesh(mode, index_count);
-    tavro::glout.refresh();
+    check_drawn_mesh(mode, index_count, given_positions, given_colours);
     check_picks(given_positions, given_colours);
     return 0;
 }

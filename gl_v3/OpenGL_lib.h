@@ -641,8 +641,6 @@ public:
 private:
     GLcanvas();
 
-    friend struct GLcanvasTestPeer;  // read access for the library's own tests
-
     // Everything the canvas holds: window, view, mesh, drawing switches and input, in the
     // library's own struct, so that the public interface does not change with it.
     const std::unique_ptr<detail::CanvasState> state;

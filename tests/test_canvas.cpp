@@ -8,22 +8,21 @@
 #include <thread>
 #include <vector>
 
-#include "canvas_peer.h"
+#include "draw_capture.h"
 #include "frame_capture.h"
 #include "gl_state.h"
 #include "param_name.h"
 #include "sdl_input.h"
+#include "shown_state.h"
+#include "view_matrices.h"
 
 namespace {
 
-using P = tavro::GLcanvasTestPeer;
 using tavro::glout;
 
 using tavro_test::gl_floats;
 
 const std::vector<float> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-std::vector<float> inv_proj_mat() { return {P::InvProjMat(), P::InvProjMat() + 16}; }
 
 void expect_identity(const std::vector<float>& m) {
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], kIdentity[i]) << "element " << i;
@@ -47,24 +46,43 @@ TEST(CanvasBeforeOpen, StartingValues) {
     std::thread([&] { from_other_thread = &tavro::GLcanvas::instance(); }).join();
     EXPECT_EQ(from_other_thread, &glout);
 
-    EXPECT_EQ(P::Width(), 0);
-    EXPECT_EQ(P::Height(), 0);
-    EXPECT_EQ(P::fovx(), 0);
-    EXPECT_EQ(P::fovy(), 0);
-    EXPECT_EQ(P::DistancePerPixel(), 0);
-    EXPECT_EQ(inv_proj_mat(), std::vector<float>(16, 0.0f));
-    EXPECT_FALSE(P::LeftButtonHeldDown());
-    EXPECT_FALSE(P::MiddleButtonHeldDown());
-    EXPECT_FALSE(P::RightButtonHeldDown());
-    EXPECT_FALSE(P::Lighting());
-    EXPECT_EQ(P::Mode(), tavro::DRAW_POINTS);
+    EXPECT_EQ(glout.width(), 0);
+    EXPECT_EQ(glout.height(), 0);
     EXPECT_EQ(glout.pointSize(), 1);
-    EXPECT_TRUE(P::Vertices().empty());
-    EXPECT_TRUE(P::Colors().empty());
-    EXPECT_TRUE(P::Indices().empty());
-    EXPECT_TRUE(P::Normals().empty());
-    EXPECT_FALSE(P::quit());
+    EXPECT_TRUE(static_cast<bool>(glout));
+    EXPECT_FALSE(!glout);
     EXPECT_EQ(static_cast<const void*>(glout), &glout);
+    // Without a window the view operations and drawing do nothing.
+    const std::vector<tavro_test::DrawCall> draws = tavro_test::draws_of([] {
+        glout.translate_abs(1, 2, -6);
+        glout.translate_rel(1, 2, 3);
+        glout.translate_abs_pixel(10, 20);
+        glout.rotate_abs_OC(10, 20, 30);
+        glout.rotate_rel_OC(10, 20, 30);
+        glout.rotate_abs_Viewer(10, 20, 30);
+        glout.rotate_abs_Viewer_pixel(10, 20);
+        glout.refresh();
+    });
+    EXPECT_TRUE(draws.empty());
+    EXPECT_EQ(tavro_test::frames_presented(), 0);
+    EXPECT_EQ(glout.width(), 0);
+}
+
+// What the canvas starts with shows once the window is open: no mesh (a black frame with
+// nothing drawn), the lighting switch off (a triangle mesh comes unlit), no button held
+// (motion moves nothing), the identity view whose inverse acts as the identity's.
+TEST(CanvasBeforeOpen, StartingValuesShowAfterOpen) {
+    glout.open(640, 480);
+    EXPECT_TRUE(tavro_test::draws_of_refresh().empty());
+    EXPECT_EQ(tavro_test::last_frame().count_lit(0), 0);
+    expect_identity(gl_floats(GL_MODELVIEW_MATRIX, 16));
+    tavro_test::expect_inverse_acts(1e-6f);
+    glout.mouseEventHandler({0, 320, 240, 0, 0, tavro::ev_mouse, 25, -15});
+    expect_identity(gl_floats(GL_MODELVIEW_MATRIX, 16));
+    EXPECT_EQ(tavro_test::held_buttons(), (std::array<bool, 3>{false, false, false}));
+    glout.setVertices({0, 0, -6, 1, 0, -6, 0, 1, -6}, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 1, 2}, tavro::DRAW_TRIANGLES);
+    EXPECT_FALSE(tavro_test::lighting_shown());
+    EXPECT_TRUE(static_cast<bool>(glout));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -95,12 +113,8 @@ TEST_P(CanvasOpen, WindowAndProjection) {
     ASSERT_NE(SDL_GetVideoSurface(), nullptr);
     EXPECT_EQ(SDL_GetVideoSurface()->w, c.used_width);
     EXPECT_EQ(SDL_GetVideoSurface()->h, c.used_height);
-    EXPECT_EQ(P::Width(), c.used_width);
-    EXPECT_EQ(P::Height(), c.used_height);
-    EXPECT_FLOAT_EQ(P::fovy(), 45);
-    EXPECT_NEAR(P::fovx(), c.fovx, 1e-4);
-    EXPECT_NEAR(P::DistancePerPixel(), c.distance_per_pixel, c.distance_per_pixel * 1e-6);
-    expect_identity(inv_proj_mat());
+    EXPECT_EQ(glout.width(), c.used_width);
+    EXPECT_EQ(glout.height(), c.used_height);
     expect_identity(gl_floats(GL_MODELVIEW_MATRIX, 16));
     const std::vector<float> viewport = {0, 0, float(c.used_width), float(c.used_height)};
     EXPECT_EQ(gl_floats(GL_VIEWPORT, 4), viewport);
@@ -116,6 +130,13 @@ TEST_P(CanvasOpen, WindowAndProjection) {
     EXPECT_EQ(tavro_test::last_frame().width, c.used_width);
     EXPECT_EQ(tavro_test::last_frame().height, c.used_height);
     EXPECT_EQ(tavro_test::last_frame().count_lit(0), 0);
+
+    // The figures the pixel operations turn and move by, and the inverse of the identity.
+    const tavro_test::ViewFigures f = tavro_test::measured_view_figures();
+    EXPECT_NEAR(f.fovy, 45, 1e-4);
+    EXPECT_NEAR(f.fovx, c.fovx, 1e-4);
+    EXPECT_NEAR(f.distance_per_pixel, c.distance_per_pixel, c.distance_per_pixel * 1e-6);
+    tavro_test::expect_inverse_acts(1e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Size, CanvasOpen, ::testing::ValuesIn(kSizes), tavro_test::ParamName());
@@ -206,10 +227,12 @@ TEST_P(MeshBeforeOpen, OpenAppliesItsSwitches) {
     glout.setVertices({0, 0, 0, 1, 0, 0, 0, 1, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 1, 2}, c.mode);
     glout.lighting(c.lighting);
     glout.open(640, 480);
-    EXPECT_EQ(P::Mode(), c.mode);
-    EXPECT_EQ(P::Lighting(), c.lighting);
     EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.cull_face);
     EXPECT_EQ(glIsEnabled(GL_LIGHTING), c.lit);
+    EXPECT_EQ(tavro_test::mode_drawn(), c.mode);
+    // The switch kept shows once the mesh is filled triangles.
+    glout.setVertices({0, 0, 0, 1, 0, 0, 0, 1, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 1, 2}, tavro::DRAW_TRIANGLES);
+    EXPECT_EQ(tavro_test::lighting_shown(), c.lighting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mesh, MeshBeforeOpen, ::testing::ValuesIn(kEarlyMeshes),
@@ -269,25 +292,29 @@ TEST(CanvasReopen, KeepsMeshSwitchesAndStreamResetsView) {
     tavro::event ev;
     while (glout >> ev) {
     }
-    const std::vector<float> vertices = P::Vertices(), colors = P::Colors(), normals = P::Normals();
+    const std::vector<tavro_test::DrawCall> before = tavro_test::draws_of_refresh();
 
     glout.open(320, 240);
 
-    EXPECT_EQ(P::Width(), 320);
-    EXPECT_EQ(P::Height(), 240);
-    expect_identity(inv_proj_mat());
+    EXPECT_EQ(glout.width(), 320);
+    EXPECT_EQ(glout.height(), 240);
     expect_identity(gl_floats(GL_MODELVIEW_MATRIX, 16));
-    EXPECT_EQ(P::Vertices(), vertices);
-    EXPECT_EQ(P::Colors(), colors);
-    EXPECT_EQ(P::Normals(), normals);
-    EXPECT_EQ(P::Vertices().size(), 18u);
-    EXPECT_EQ(P::Mode(), tavro::DRAW_TRIANGLES);
-    EXPECT_TRUE(P::Lighting());
-    EXPECT_TRUE(P::LeftButtonHeldDown());
-    EXPECT_TRUE(P::quit());
+    EXPECT_FALSE(static_cast<bool>(glout));
     // The switches still suit the mode kept.
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    // The same triangle (six vertices: both faces) drawn filled and lit from the same arrays.
+    const std::vector<tavro_test::DrawCall> after = tavro_test::draws_of_refresh();
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(tavro_test::mode_drawn(after), tavro::DRAW_TRIANGLES);
+    EXPECT_EQ(after[0].vertices, before[0].vertices);
+    EXPECT_EQ(after[0].colours, before[0].colours);
+    EXPECT_EQ(after[0].normals, before[0].normals);
+    EXPECT_EQ(after[0].vertices.size(), 18u);
+    EXPECT_TRUE(after[0].lit);
+    tavro_test::expect_inverse_acts(1e-6f);
+    EXPECT_EQ(tavro_test::held_buttons(), (std::array<bool, 3>{true, false, false}));
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The event stream: which SDL events arrive as which records, which are passed over, and
-// how the stream ends. Synthetic SDL events are read before open(), when nothing but the
-// test puts events into SDL's queue; one test reads the stream of an open window.
+// how the stream ends, and records of the program's own posted from other threads.
+// Synthetic SDL events are read before open(), when nothing but the test puts events into
+// SDL's queue; the tests with a window read the stream of an open window.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
-#include "canvas_peer.h"
 #include "param_name.h"
 #include "stream_reading.h"
 
@@ -146,7 +150,8 @@ TEST(StreamEnd, QuitEndsTheStreamWithAClearedRecord) {
     EXPECT_EQ(&result, &glout);
     EXPECT_EQ(static_cast<const void*>(result), nullptr);
     EXPECT_EQ(fields(ev), kCleared);
-    EXPECT_TRUE(tavro::GLcanvasTestPeer::quit());
+    EXPECT_FALSE(static_cast<bool>(glout));
+    EXPECT_TRUE(!glout);
 }
 
 TEST(StreamEnd, LaterCallsReturnAtOnceWithoutReadingSdl) {
@@ -212,6 +217,104 @@ TEST(StreamWithWindow, PushedEventsArriveInOrder) {
     EXPECT_EQ(fields(ev), (Fields{97, 0, 0, 0, 0, K, 0, 0}));
     EXPECT_EQ(fields(next_record()), marker_fields());
     EXPECT_EQ(static_cast<const void*>(glout), &glout);
+}
+
+// ---------------------------------------------------------------------------------------
+// post_event: records of the program's own, from any thread.
+
+const tavro::event kJobDone = {0, 0, 0, 0, 0, tavro::ev_user, 0, 0};
+
+tavro::event user_record(std::int32_t n) { return {n, -n, 2 * n, 3, -4, tavro::ev_user, n + 1, -(n + 1)}; }
+
+struct PostedCase {
+    const char* name;
+    tavro::event record;  // posted from another thread while the reader sleeps
+};
+TAVRO_PRINT_CASE_AS_NAME(PostedCase)
+
+const PostedCase kPosted[] = {
+    {"UserRecordAllFields", {7, 11, -13, 17, 19, tavro::ev_user, -23, 29}},
+    {"UserRecordZeroFields", kJobDone},
+    {"ExtremeValues", {INT32_MIN, INT32_MAX, -1, 1, INT32_MAX, tavro::ev_user, INT32_MIN, 0}},
+    {"KeyKindAsGiven", {'l', 0, 0, 0, 0, tavro::ev_key, 0, 0}},
+};
+
+class PostEventFromThread : public ::testing::TestWithParam<PostedCase> {};
+
+// The reader is asleep in `glout >> ev` on an open window when another thread posts: the
+// record wakes it and comes out exactly as given.
+TEST_P(PostEventFromThread, WakesTheSleepingReaderWithTheRecordAsGiven) {
+    glout.open(320, 240);
+    const tavro::event posted = GetParam().record;
+    bool accepted = false;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        accepted = glout.post_event(posted);
+    });
+    // The window's own events (activation, the pointer) may come first.
+    tavro::event ev = next_record();
+    for (int i = 0; i < 1000 && fields(ev) != fields(posted); ++i) ev = next_record();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    poster.join();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(fields(ev), fields(posted));
+    EXPECT_GE(waited, std::chrono::milliseconds(250)) << "the record came before it was posted";
+    EXPECT_TRUE(static_cast<bool>(glout));
+}
+
+INSTANTIATE_TEST_SUITE_P(Posted, PostEventFromThread, ::testing::ValuesIn(kPosted), ParamName());
+
+// Records posted from another thread among key presses that SDL reports: in the order
+// they were made.
+struct OrderCase {
+    const char* name;
+    std::vector<int> items;  // > 0: a key press with that symbol; <= 0: user_record(-item) posted
+};
+TAVRO_PRINT_CASE_AS_NAME(OrderCase)
+
+const OrderCase kOrders[] = {
+    {"PostsOnly", {0, -1, -2, -3}},
+    {"PostsBetweenKeys", {SDLK_a, 0, SDLK_b, -1, -2, SDLK_c}},
+    {"KeysThenPosts", {SDLK_x, SDLK_y, -5, -6}},
+    {"PostsThenKeys", {-7, -8, SDLK_x, SDLK_y}},
+};
+
+class PostEventOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(PostEventOrder, KeepTheirPlaceAmongInput) {
+    const std::vector<int>& items = GetParam().items;
+    std::thread([&] {
+        for (int item : items) {
+            const bool accepted = item > 0 || glout.post_event(user_record(-item));
+            if (item > 0) push_key(item, true);
+            EXPECT_TRUE(accepted);
+        }
+    }).join();
+    for (int item : items) {
+        const Fields expected = item > 0 ? Fields{item, 0, 0, 0, 0, K, 0, 0} : fields(user_record(-item));
+        EXPECT_EQ(fields(next_record()), expected);
+    }
+    push_marker();
+    EXPECT_EQ(fields(next_record()), marker_fields()) << "nothing more than the items arrived";
+}
+
+INSTANTIATE_TEST_SUITE_P(Posted, PostEventOrder, ::testing::ValuesIn(kOrders), ParamName());
+
+// A full queue refuses the next record and loses none of the waiting ones. SDL's queue
+// has 128 slots; classic SDL 1.2 keeps one of them free, so 127 or 128 records wait.
+TEST(PostEventFull, RefusesWhenFullAndKeepsTheWaitingOnes) {
+    int accepted = 0;
+    while (accepted < 200 && glout.post_event(user_record(accepted))) ++accepted;
+    EXPECT_GE(accepted, 127);
+    EXPECT_LE(accepted, 128);
+    EXPECT_FALSE(glout.post_event(user_record(500)));
+    for (int n = 0; n < accepted; ++n) ASSERT_EQ(fields(next_record()), fields(user_record(n))) << "record " << n;
+    // Room again once they are read; the refused records never come.
+    EXPECT_TRUE(glout.post_event(user_record(200)));
+    EXPECT_EQ(fields(next_record()), fields(user_record(200)));
+    push_marker();
+    EXPECT_EQ(fields(next_record()), marker_fields());
 }
 
 }  // namespace

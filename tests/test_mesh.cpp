@@ -1,13 +1,15 @@
-// Mesh ingestion: the arrays that setVertices keeps in each draw mode, the bad input that
-// it drops, and the face-culling and lighting switches that follow the mode.
+// Mesh ingestion: the arrays that the next frame draws after setVertices in each draw
+// mode, the bad input that it drops, and the face-culling and lighting switches that
+// follow the mode.
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "canvas_peer.h"
+#include "draw_capture.h"
 #include "frame_capture.h"
 #include "mesh_input.h"
 #include "param_name.h"
@@ -16,7 +18,6 @@ namespace {
 
 using namespace tavro;
 using namespace tavro_test;
-using P = GLcanvasTestPeer;
 
 // Normals of one stored pair of triangles: N for the three corners of the first copy,
 // then -N for the three of the reversed copy.
@@ -65,13 +66,17 @@ template <class Case>
 class MeshTable : public MeshTest, public ::testing::WithParamInterface<Case> {};
 
 // ---------------------------------------------------------------------------------------
-// Stored arrays
+// Arrays drawn
 // ---------------------------------------------------------------------------------------
 
+// The arrays of the mesh that the last call leaves: the triangle modes draw them
+// unindexed, points and lines through `indices`. `normals` are those of the triangle
+// modes; points and lines draw none (the rows give the normals that an earlier triangle
+// mesh left, which no point or line frame may hand over).
 struct IngestCase {
     std::string name;
     std::vector<Mesh> calls;  // setVertices calls, in this order
-    Floats vertices;          // the canvas's arrays after the last call
+    Floats vertices;
     Floats colours;
     Floats normals;
     Uints indices;
@@ -80,25 +85,69 @@ TAVRO_PRINT_CASE_AS_NAME(IngestCase)
 
 using MeshIngest = MeshTable<IngestCase>;
 
-void expect_stored(const IngestCase& c) {
-    EXPECT_EQ(P::Mode(), c.calls.back().mode);
-    EXPECT_EQ(P::Vertices(), c.vertices);
-    EXPECT_EQ(P::Colors(), c.colours);
-    EXPECT_EQ(P::Normals(), c.normals);
-    EXPECT_EQ(P::Indices(), c.indices);
+// The first `n` elements of `v` (all of them if it is shorter).
+template <class T>
+std::vector<T> head(const std::vector<T>& v, std::size_t n) {
+    return {v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size()))};
 }
 
-TEST_P(MeshIngest, StoresArrays) {
+// Filled triangles: one unindexed draw of every stored vertex with its normal; the
+// wireframe: the same triangles twice, black faces without the colour array, then the
+// edges in the vertex colours.
+void expect_triangles_drawn(const std::vector<DrawCall>& draws, const IngestCase& c, DrawMode mode) {
+    const std::size_t passes = mode == DRAW_TRIANGLES ? 1 : 2;
+    ASSERT_EQ(draws.size(), c.vertices.empty() ? 0 : passes);
+    for (std::size_t pass = 0; pass < draws.size(); ++pass) {
+        const DrawCall& d = draws[pass];
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        EXPECT_EQ(d.primitive, static_cast<GLenum>(GL_TRIANGLES));
+        EXPECT_FALSE(d.indexed);
+        EXPECT_EQ(d.first, 0);
+        EXPECT_EQ(d.vertices, c.vertices);
+        const bool coloured = mode == DRAW_TRIANGLES || pass == 1;
+        EXPECT_EQ(d.colour_array, coloured);
+        EXPECT_EQ(d.colours, coloured ? c.colours : Floats{});
+        EXPECT_EQ(d.normal_array, mode == DRAW_TRIANGLES);
+        EXPECT_EQ(d.normals, mode == DRAW_TRIANGLES ? c.normals : Floats{});
+    }
+}
+
+// Points and lines: one indexed draw, of every index for points, of the index pairs for
+// lines, over the positions and colours of the vertices up to the largest index.
+void expect_indexed_drawn(const std::vector<DrawCall>& draws, const IngestCase& c, DrawMode mode) {
+    const bool lines = mode == DRAW_LINES;
+    const Uints drawn = lines ? head(c.indices, c.indices.size() / 2 * 2) : c.indices;
+    ASSERT_EQ(draws.size(), drawn.empty() ? 0u : 1u);
+    if (drawn.empty()) return;
+    const DrawCall& d = draws[0];
+    EXPECT_EQ(d.primitive, static_cast<GLenum>(lines ? GL_LINES : GL_POINTS));
+    EXPECT_TRUE(d.indexed);
+    EXPECT_EQ(d.indices, drawn);
+    const std::size_t floats = 3 * (std::size_t(*std::max_element(drawn.begin(), drawn.end())) + 1);
+    EXPECT_EQ(d.vertices, head(c.vertices, floats));
+    EXPECT_EQ(d.colours, head(c.colours, floats));
+    EXPECT_FALSE(d.normal_array);
+}
+
+void expect_drawn(const IngestCase& c) {
+    const DrawMode mode = c.calls.back().mode;
+    const std::vector<DrawCall> draws = draws_of_refresh();
+    if (mode == DRAW_TRIANGLES || mode == DRAW_WIREFRAME)
+        expect_triangles_drawn(draws, c, mode);
+    else
+        expect_indexed_drawn(draws, c, mode);
+}
+
+TEST_P(MeshIngest, DrawsArrays) {
     const IngestCase& c = GetParam();
     for (const Mesh& m : c.calls) ingest(m);
-    expect_stored(c);
-    // Drawing reads the stored arrays (under AddressSanitizer this shows that nothing
-    // outside them is handed over), presents one frame and keeps the arrays as they are.
+    // Drawing reads the arrays (under AddressSanitizer this shows that nothing outside
+    // them is handed over), presents one frame and draws the same arrays again next time.
     const int before = frames_presented();
-    glout.refresh();
+    expect_drawn(c);
     EXPECT_EQ(frames_presented(), before + 1);
-    SCOPED_TRACE("after refresh");
-    expect_stored(c);
+    SCOPED_TRACE("second frame");
+    expect_drawn(c);
 }
 
 const IngestCase kValidInput[] = {
@@ -286,13 +335,16 @@ Step set(DrawMode mode, bool cull, bool lit) { return {Act::Ingest, mode, cull, 
 Step set_two_indices(DrawMode mode, bool cull, bool lit) { return {Act::IngestTwoIndices, mode, cull, lit}; }
 Step light(bool on, bool cull, bool lit) { return {on ? Act::LightOn : Act::LightOff, DRAW_POINTS, cull, lit}; }
 
+bool is_ingest(const Step& s) { return s.act == Act::Ingest || s.act == Act::IngestTwoIndices; }
+
+// The mesh that an ingest step hands over.
+Mesh mesh_of(const Step& s) {
+    return {kTriangle, kRgb, s.act == Act::Ingest ? Uints{0, 1, 2} : Uints{0, 1}, s.mode};
+}
+
 void perform(const Step& s) {
-    switch (s.act) {
-    case Act::Ingest: ingest({kTriangle, kRgb, {0, 1, 2}, s.mode}); break;
-    case Act::IngestTwoIndices: ingest({kTriangle, kRgb, {0, 1}, s.mode}); break;
-    case Act::LightOn: glout.lighting(true); break;
-    case Act::LightOff: glout.lighting(false); break;
-    }
+    if (is_ingest(s)) ingest(mesh_of(s));
+    if (s.act == Act::LightOn || s.act == Act::LightOff) glout.lighting(s.act == Act::LightOn);
 }
 
 struct SwitchCase {
@@ -303,16 +355,29 @@ TAVRO_PRINT_CASE_AS_NAME(SwitchCase)
 
 using MeshSwitches = MeshTable<SwitchCase>;
 
+// The lighting choice kept, seen where it shows: OpenGL's lighting while filled
+// triangles are drawn. The look replaces the mesh with a triangle; `held` is then handed
+// back, so that the next step starts from the mesh and mode it had.
+void expect_lighting_choice(bool chosen, const Mesh& held) {
+    ingest({kTriangle, kRgb, {0, 1, 2}, DRAW_TRIANGLES});
+    const std::vector<DrawCall> filled = draws_of_refresh();
+    ASSERT_EQ(filled.size(), 1u);
+    EXPECT_EQ(filled[0].lit, chosen) << "the choice, as a frame of filled triangles shows it";
+    ingest(held);
+}
+
 TEST_P(MeshSwitches, FollowModeAndLighting) {
-    bool chosen = false;  // the last choice made with lighting()
+    bool chosen = false;         // the last choice made with lighting()
+    Mesh held{{}, {}, {}, DRAW_POINTS};  // the mesh of the last setVertices call (SetUp's)
     int n = 0;
     for (const Step& s : GetParam().steps) {
         SCOPED_TRACE("after step " + std::to_string(++n));
         perform(s);
         if (s.act == Act::LightOn || s.act == Act::LightOff) chosen = s.act == Act::LightOn;
+        if (is_ingest(s)) held = mesh_of(s);
         EXPECT_EQ(glIsEnabled(GL_CULL_FACE) == GL_TRUE, s.cull);
         EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, s.lit);
-        EXPECT_EQ(P::Lighting(), chosen);
+        expect_lighting_choice(chosen, held);
     }
 }
 

@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "canvas_peer.h"
+#include "draw_capture.h"
 #include "frame_capture.h"
 #include "sdl_input.h"
+#include "shown_state.h"
+#include "view_matrices.h"
 
 namespace {
 
-using P = tavro::GLcanvasTestPeer;
 using tavro::event;
 using tavro::glout;
 using tavro_test::frames_presented;
@@ -43,12 +44,6 @@ void expect_canvas_draws() {
     EXPECT_GT(last_frame().at(kSize / 2, kSize / 2).r, 200);
 }
 
-bool inverse_is_zero() {
-    for (int i = 0; i < 16; ++i)
-        if (P::InvProjMat()[i] != 0) return false;
-    return true;
-}
-
 // The next record whose key symbol is the marker; false if the stream ended first.
 bool read_marker(event& ev) {
     while (glout >> ev)
@@ -65,8 +60,8 @@ void end_stream() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Every public operation before open(): nothing drawn, no GL touched, the view untouched;
-// what is stored (mesh, mode, lighting choice, held buttons) is kept and used by open().
+// Every public operation before open(): nothing drawn, no GL touched, no window; what is
+// stored (mesh, mode, lighting choice, held buttons) is kept and shows once open() ran.
 // ---------------------------------------------------------------------------------------
 
 struct BeforeOpenCase {
@@ -78,12 +73,14 @@ struct BeforeOpenCase {
 
 void nothing_changed() {
     EXPECT_EQ(frames_presented(), 0);
-    EXPECT_EQ(P::Width(), 0);
-    EXPECT_TRUE(inverse_is_zero());
+    EXPECT_EQ(glout.width(), 0);
+    EXPECT_EQ(glout.height(), 0);
 }
 
+// The identity view, with an inverse that acts as the identity's: the view operations
+// before open() left nothing behind.
 void after_open_identity_view() {
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(P::InvProjMat()[i], i % 5 == 0 ? 1 : 0) << i;
+    tavro_test::expect_identity_view();
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
 }
@@ -105,44 +102,41 @@ const BeforeOpenCase kBeforeOpenCases[] = {
          glout.mouseEventHandler({0, 9, 9, 0, 0, tavro::ev_mouse, 4, 4});
          glout.mouseEventHandler({0, 9, 9, tavro::btn_wheelup, 0, tavro::ev_mouse, 0, 0});
      },
-     [] {
-         nothing_changed();
-         EXPECT_TRUE(P::LeftButtonHeldDown());
-     },
+     nothing_changed,
      [] {
          after_open_identity_view();
-         EXPECT_TRUE(P::LeftButtonHeldDown());
+         EXPECT_EQ(tavro_test::held_buttons(), (std::array<bool, 3>{true, false, false}));
      }},
     {"setVertices_triangles_lit",
      [] {
          glout.lighting(true);
          set_triangle(0.5f);
      },
-     [] {
-         nothing_changed();
-         EXPECT_EQ(P::Mode(), tavro::DRAW_TRIANGLES);
-         EXPECT_EQ(P::Vertices().size(), 18u);
-         EXPECT_TRUE(P::Lighting());
-     },
+     nothing_changed,
      [] {
          EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
          EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
-         glout.refresh();  // the mesh given before open() is drawn
+         // The mesh given before open() is drawn: filled, lit, both faces of the triangle.
+         const std::vector<tavro_test::DrawCall> draws = tavro_test::draws_of_refresh();
+         EXPECT_EQ(tavro_test::mode_drawn(draws), tavro::DRAW_TRIANGLES);
+         ASSERT_EQ(draws.size(), 1u);
+         EXPECT_EQ(draws[0].vertices.size(), 18u);
+         EXPECT_TRUE(draws[0].lit);
          EXPECT_GT(last_frame().count_lit(), kSize * kSize / 4);
      }},
     {"setVertices_lines",
      [] { glout.setVertices({0, 0, 0, 1, 1, 1}, {1, 1, 1, 1, 1, 1}, {0, 1}, tavro::DRAW_LINES); },
+     nothing_changed,
      [] {
-         nothing_changed();
-         EXPECT_EQ(P::Indices(), (std::vector<std::uint32_t>{0, 1}));
-     },
-     after_open_identity_view},
+         after_open_identity_view();
+         const std::vector<tavro_test::DrawCall> draws = tavro_test::draws_of_refresh();
+         ASSERT_EQ(draws.size(), 1u);
+         EXPECT_EQ(tavro_test::mode_drawn(draws), tavro::DRAW_LINES);
+         EXPECT_EQ(draws[0].indices, (std::vector<std::uint32_t>{0, 1}));
+     }},
     {"lighting",
      [] { glout.lighting(true); },
-     [] {
-         nothing_changed();
-         EXPECT_TRUE(P::Lighting());
-     },
+     nothing_changed,
      [] {
          EXPECT_FALSE(glIsEnabled(GL_LIGHTING));  // the mode is still DRAW_POINTS
          set_triangle();
@@ -210,11 +204,13 @@ TEST_P(OpenMisuse, WindowIsMadeAnewAndKeepsTheMesh) {
     set_triangle();
     glout.translate_abs(0, 0, -1);
     glout.open(c.second_w, c.second_h);
-    EXPECT_EQ(P::Width(), c.frame_w);
-    EXPECT_EQ(P::Height(), c.frame_h);
-    EXPECT_TRUE(std::isfinite(P::fovx()));
-    EXPECT_TRUE(std::isfinite(P::DistancePerPixel()));
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(P::InvProjMat()[i], i % 5 == 0 ? 1 : 0) << i;
+    EXPECT_EQ(glout.width(), c.frame_w);
+    EXPECT_EQ(glout.height(), c.frame_h);
+    tavro_test::expect_identity_view();
+    const tavro_test::ViewFigures f = tavro_test::measured_view_figures();
+    EXPECT_TRUE(std::isfinite(f.fovx));
+    EXPECT_TRUE(std::isfinite(f.fovy));
+    EXPECT_TRUE(std::isfinite(f.distance_per_pixel));
     // The mesh and the lighting choice carry over to the new context.
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     glout.refresh();
@@ -248,8 +244,8 @@ struct MeshCase {
     Uints indices;
     int mode;
     Picture picture;
-    Floats kept_vertices, kept_colours;  // the canvas's arrays afterwards
-    Uints kept_indices;
+    Floats kept_vertices, kept_colours;  // the arrays drawn (the edges' pass in the wireframe)
+    Uints kept_indices;                  // the index list drawn by points and lines
 };
 
 const Floats kTri = {-1, -1, -2, 1, -1, -2, 0, 1, -2};
@@ -304,11 +300,12 @@ TEST_P(MeshMisuse, FrameIsDrawnAndCanvasStaysUsable) {
     const MeshCase& c = GetParam();
     glout.open(kSize, kSize);
     glout.setVertices(c.vertices, c.colours, c.indices, static_cast<tavro::DrawMode>(c.mode));
-    EXPECT_TRUE(same_values(P::Vertices(), c.kept_vertices)) << "positions";
-    EXPECT_TRUE(same_values(P::Colors(), c.kept_colours)) << "colours";
-    EXPECT_EQ(P::Indices(), c.kept_indices);
-    glout.refresh();
+    const std::vector<tavro_test::DrawCall> draws = tavro_test::draws_of_refresh();
     ASSERT_EQ(frames_presented(), 1);
+    ASSERT_FALSE(draws.empty());
+    EXPECT_TRUE(same_values(draws.back().vertices, c.kept_vertices)) << "positions";
+    EXPECT_TRUE(same_values(draws.back().colours, c.kept_colours)) << "colours";
+    EXPECT_EQ(draws.back().indices, c.kept_indices);
     const int lit = last_frame().count_lit();
     if (c.picture == Picture::black) {
         EXPECT_EQ(lit, 0);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas_peer.h"
+#include "shown_state.h"
 #include "frame_capture.h"
 #include "mesh_input.h"
 #include "param_name.h"
@@ -337,7 +337,7 @@ TEST(ViewerPictureKey, AFailedPictureKeepsTheViewerGoing) {
     fs::current_path(home);
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "could not save picture tavro-0001.png: No such file or directory\n");
-    EXPECT_EQ(GLcanvasTestPeer::Mode(), DRAW_WIREFRAME);
+    EXPECT_EQ(tavro_test::mode_drawn(), DRAW_WIREFRAME);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The view transforms: the model-view matrix they build and the inverse they keep.
+// The view transforms: the model-view matrix they build, and the inverse they keep seen
+// through the transforms that read it.
 #include <SDL_opengl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -10,26 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "canvas_peer.h"
 #include "param_name.h"
 #include "view_matrices.h"
 
 namespace {
 
 using tavro::glout;
-using P = tavro::GLcanvasTestPeer;
-using namespace tavro_test;  // modelview(), inverse(), expect_near(), largest_change()
+using namespace tavro_test;  // modelview(), inverse(), expect_near(), expect_inverse_acts()...
 
 Mat translation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
-
-// a * b for column-major matrices, in double precision.
-std::array<double, 16> product(const Mat& a, const Mat& b) {
-    std::array<double, 16> r{};
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row)
-            for (int k = 0; k < 4; ++k) r[4 * col + row] += double(a[4 * k + row]) * b[4 * col + k];
-    return r;
-}
 
 // The state that show() starts from: the model origin 6 units in front of the eye.
 void show_start() {
@@ -49,12 +39,13 @@ void turned_start() {
 TEST(ViewStart, ShowPlacesTheModelSixUnitsAhead) {
     show_start();
     expect_near(modelview(), translation(0, 0, -6), 0, "model-view");
-    expect_near(inverse(), translation(0, 0, 6), 0, "InvProjMat");
+    expect_near(inverse(), translation(0, 0, 6), 0, "eye in model coordinates");
+    expect_inverse_acts(1e-6f);
 }
 
 TEST(ViewStart, ZeroArgumentsChangeNothing) {
     turned_start();
-    const Mat mv = modelview(), inv = inverse();
+    const Mat mv = modelview();
     glout.translate_abs(0, 0, 0);
     glout.translate_rel(0, 0, 0);
     glout.rotate_abs_OC(0, 0, 0);
@@ -63,7 +54,7 @@ TEST(ViewStart, ZeroArgumentsChangeNothing) {
     glout.rotate_abs_Viewer_pixel(0, 0);
     glout.translate_abs_pixel(0, 0);
     expect_near(modelview(), mv, 1e-6f, "model-view");
-    expect_near(inverse(), inv, 1e-6f, "InvProjMat");
+    expect_inverse_acts(1e-5f);
 }
 
 TEST(ViewPixel, TenPixelsRightAtDistanceSix) {
@@ -74,6 +65,7 @@ TEST(ViewPixel, TenPixelsRightAtDistanceSix) {
     EXPECT_EQ(mv[13], 0);
     EXPECT_EQ(mv[14], -6);
     EXPECT_NEAR(inverse()[12], -0.10355339f, 1e-7);
+    expect_inverse_acts(1e-6f);
 }
 
 // Where the model origin appears in the window: x from the left, y from the bottom.
@@ -115,13 +107,14 @@ TEST_P(ViewPixelDepth, MovesByDepth) {
     const PixelDepthCase& c = GetParam();
     glout.open(640, 480);
     glout.translate_abs(0, 0, c.z);
-    const Mat inv = inverse();
+    const Mat before = modelview();
     glout.translate_abs_pixel(10, 0);
     const Mat mv = modelview();
     EXPECT_NEAR(mv[12], c.expect_dx, 1e-7);
     EXPECT_EQ(mv[13], 0);
     EXPECT_EQ(mv[14], c.z);
-    if (c.expect_dx == 0) expect_near(inverse(), inv, 0, "InvProjMat");
+    if (c.expect_dx == 0) expect_near(mv, before, 0, "model-view");
+    expect_inverse_acts(1e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P(View, ViewPixelDepth, testing::ValuesIn(kPixelDepths),
@@ -130,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(View, ViewPixelDepth, testing::ValuesIn(kPixelDepths),
 TEST(ViewViewerPixel, ThirtyTwoPixelsSwingTheOriginRight) {
     show_start();
     glout.rotate_abs_Viewer_pixel(0, -32);
-    const double a = -0.1 * P::fovx() * 3.141592653589793 / 180;  // about the eye's y axis
+    const double a = -0.1 * fovx_of(640, 480) * 3.141592653589793 / 180;  // about the eye's y axis
     const Mat mv = modelview();
     EXPECT_NEAR(mv[12], -6 * std::sin(a), 1e-5);
     EXPECT_NEAR(mv[13], 0, 1e-6);
@@ -169,12 +162,6 @@ Mat matrix_of(const Step& step) {
     }
 }
 
-Mat as_floats(const std::array<double, 16>& m) {
-    Mat r;
-    for (int i = 0; i < 16; ++i) r[i] = static_cast<float>(m[i]);
-    return r;
-}
-
 struct RelativeCase {
     std::string name;
     std::function<void()> op;
@@ -203,16 +190,15 @@ const RelativeCase kRelatives[] = {
 class ViewRelative : public testing::TestWithParam<RelativeCase> {};
 
 // From a turned and shifted start S, the model-view matrix becomes S times the steps'
-// matrices, and InvProjMat the undoing steps, last step first, times the old inverse.
+// matrices, and the inverse that the canvas keeps still acts as the inverse.
 TEST_P(ViewRelative, MultipliesTheHandBuiltMatrices) {
     const RelativeCase& c = GetParam();
     turned_start();
-    Mat mv = modelview(), inv = inverse();
-    for (const Step& step : c.steps) mv = as_floats(product(mv, matrix_of(step)));
-    for (const Step& step : c.steps) inv = as_floats(product(matrix_of({step.kind, step.axis, -step.amount}), inv));
+    Mat mv = modelview();
+    for (const Step& step : c.steps) mv = multiply(mv, matrix_of(step));
     c.op();
     expect_near(modelview(), mv, 1e-5f, "model-view");
-    expect_near(inverse(), inv, 1e-5f, "InvProjMat");
+    expect_inverse_acts(1e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(View, ViewRelative, testing::ValuesIn(kRelatives), tavro_test::ParamName());
@@ -298,13 +284,13 @@ TEST_P(ViewComposition, OneCallEqualsItsSingleAxisCalls) {
     turned_start();
     const Mat start = modelview();
     c.combined();
-    const Mat mv = modelview(), inv = inverse();
+    const Mat mv = modelview();
     EXPECT_GT(largest_change(mv, start), 0.1f) << "the combined call should turn the model";
 
     turned_start();
     c.split();
     expect_near(modelview(), mv, 2e-6f, "model-view");
-    expect_near(inverse(), inv, 2e-5f, "InvProjMat");
+    expect_inverse_acts(2e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(View, ViewComposition, testing::ValuesIn(kCompositions),
@@ -430,10 +416,9 @@ TEST(ViewInverse, StaysTheInverseAfterManyOperations) {
         const Mat mv = modelview();
         if (std::fabs(mv[12]) + std::fabs(mv[13]) + std::fabs(mv[14]) > 20) glout.translate_abs(-mv[12], -mv[13], -6 - mv[14]);
     }
-    const auto both = product(modelview(), inverse());
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(both[i], i % 5 == 0 ? 1 : 0, 1e-3) << "element " << i;
-    const auto other = product(inverse(), modelview());
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(other[i], i % 5 == 0 ? 1 : 0, 1e-3) << "element " << i;
+    // The canvas's inverse has followed every one of them: the transforms that read it
+    // still move and turn the model as the viewer's axes and the eye's position say.
+    expect_inverse_acts(1e-3f);
 }
 
 }  // namespace

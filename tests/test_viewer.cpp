@@ -1,26 +1,30 @@
-// The interactive viewer: mouseEventHandler's button and motion tables, and show()'s
-// event loop with the keys l and w.
+// The interactive viewer: mouseEventHandler's button and motion tables, keyEventHandler's
+// key table and the keys that viewer_keys() lists, and show()'s event loop with its keys.
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "canvas_peer.h"
 #include "param_name.h"
 #include "view_matrices.h"
 #include "frame_capture.h"
 #include "sdl_input.h"
+#include "shown_state.h"
 #include "stream_reading.h"
 
 namespace {
 
 using tavro::glout;
-using P = tavro::GLcanvasTestPeer;
-using namespace tavro_test;  // modelview(), inverse(), expect_near(), frames, input
+using namespace tavro_test;  // modelview(), expect_near(), frames, input, shown state
 
 tavro::event mouse(int button, int rel_x = 0, int rel_y = 0) {
     tavro::event e{};
@@ -35,7 +39,8 @@ void handle_buttons(const std::vector<int>& buttons) {
     for (int b : buttons) glout.mouseEventHandler(mouse(b));
 }
 
-std::array<bool, 3> held() { return {P::LeftButtonHeldDown(), P::MiddleButtonHeldDown(), P::RightButtonHeldDown()}; }
+// The held buttons as the next motion shows them (this resets the view: read it first).
+std::array<bool, 3> held() { return held_buttons(); }
 
 // A start that is not lined up with the axes, so that every turn shows.
 void start_view() {
@@ -88,7 +93,7 @@ TEST_P(ViewerMotion, EqualsItsTransformCalls) {
     const Mat start = modelview();
     handle_buttons(c.pressed);
     glout.mouseEventHandler(mouse(0, c.rel_x, c.rel_y));
-    const Mat mv = modelview(), inv = inverse();
+    const Mat mv = modelview(), probed = after_inverse_readers();
     if (c.moves)
         EXPECT_GT(largest_change(mv, start), 1e-3f);
     else
@@ -97,7 +102,7 @@ TEST_P(ViewerMotion, EqualsItsTransformCalls) {
     start_view();  // open() resets both matrices; the held flags stay as they are
     c.expected();
     expect_near(modelview(), mv, 0, "model-view");
-    expect_near(inverse(), inv, 0, "InvProjMat");
+    expect_near(after_inverse_readers(), probed, 0, "model-view after transforms that read the inverse");
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerMotion, testing::ValuesIn(kMotions),
@@ -203,16 +208,18 @@ class ViewerOtherKinds : public testing::TestWithParam<OtherKindCase> {};
 TEST_P(ViewerOtherKinds, ChangeNothing) {
     start_view();
     handle_buttons({2});
-    const Mat mv = modelview(), inv = inverse();
+    const Mat mv = modelview();
     for (int button : {1, -2, 3, 4, 5, 0}) {
         tavro::event e = mouse(button, 25, -15);
         e.type = GetParam().type;
         e.keycode = 108;
         glout.mouseEventHandler(e);
     }
-    EXPECT_EQ(held(), (std::array<bool, 3>{false, true, false}));
     expect_near(modelview(), mv, 0, "model-view");
-    expect_near(inverse(), inv, 0, "InvProjMat");
+    const Mat probed = after_inverse_readers();
+    start_view();
+    expect_near(after_inverse_readers(), probed, 0, "model-view after transforms that read the inverse");
+    EXPECT_EQ(held(), (std::array<bool, 3>{false, true, false}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerOtherKinds, testing::ValuesIn(kOtherKinds),
@@ -331,11 +338,11 @@ TEST_P(ViewerShow, KeysAndOneFramePerBatch) {
     open_with_square(tavro::DRAW_TRIANGLES);
     const int frames = run_show(c.records);
     EXPECT_EQ(frames, c.records.empty() ? 1 : 2);
-    EXPECT_EQ(P::Mode(), c.mode);
-    EXPECT_EQ(P::Lighting(), c.lighting_switch);
     EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, c.gl_lighting);
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(static_cast<bool>(glout));
+    EXPECT_EQ(mode_drawn(), c.mode);
+    EXPECT_EQ(lighting_shown(), c.lighting_switch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShow, testing::ValuesIn(kShows),
@@ -353,11 +360,13 @@ class ViewerShowFixedMode : public testing::TestWithParam<FixedModeCase> {};
 TEST_P(ViewerShowFixedMode, WChangesNothing) {
     open_with_square(GetParam().mode);
     EXPECT_EQ(run_show({kW, kWUp, kW}), 2);
-    EXPECT_EQ(P::Mode(), GetParam().mode);
-    EXPECT_TRUE(P::Lighting());
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     EXPECT_GT(tavro_test::last_frame().count_lit(), 0);
+    EXPECT_EQ(mode_drawn(), GetParam().mode);
+    // show() switched lighting on; it shows once the mesh is filled triangles.
+    set_square(tavro::DRAW_TRIANGLES);
+    EXPECT_TRUE(lighting_shown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowFixedMode, testing::ValuesIn(kFixedModes),
@@ -513,12 +522,12 @@ TEST_P(ViewerShowEnded, DrawsOneFrameAndReturns) {
     EXPECT_EQ(tavro_test::frames_presented() - before, 1);
     EXPECT_GT(centre().r, 0) << "the square is drawn";
     EXPECT_NEAR(modelview()[14], -GetParam().distance, 1e-5);
-    EXPECT_TRUE(P::Lighting());
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
 
     before = tavro_test::frames_presented();
     glout.show();
     EXPECT_EQ(tavro_test::frames_presented() - before, 1);
+    EXPECT_TRUE(lighting_shown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowEnded, testing::ValuesIn(kEnded), tavro_test::ParamName());
@@ -578,18 +587,28 @@ void handle_one_by_one(const std::vector<Input>& records) {
     }
 }
 
-// Everything a burst may change, and the picture.
+// Everything a burst may change, and the picture. `probed` is the model-view after
+// transforms that read the canvas's inverse, so it differs where the inverses differ.
 struct ViewerState {
-    Mat modelview, inverse;
+    Mat modelview, probed;
     std::array<bool, 3> held;
     tavro::DrawMode mode;
     bool lighting_switch, gl_lighting;
     std::vector<std::uint8_t> picture;
 };
 
+// Reads the picture and the OpenGL state first: the looks at the mode, the lighting
+// switch, the inverse and the held buttons draw frames and move the view.
 ViewerState state_now() {
-    return {modelview(), inverse(), held(), P::Mode(), P::Lighting(), glIsEnabled(GL_LIGHTING) == GL_TRUE,
-            tavro_test::last_frame().rgb};
+    ViewerState s{};
+    s.picture = tavro_test::last_frame().rgb;
+    s.gl_lighting = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+    s.modelview = modelview();
+    s.mode = mode_drawn();
+    s.lighting_switch = lighting_shown();
+    s.probed = after_inverse_readers();
+    s.held = held();
+    return s;
 }
 
 class ViewerShowBurst : public testing::TestWithParam<BurstCase> {};
@@ -604,19 +623,20 @@ TEST_P(ViewerShowBurst, EndsAsRecordByRecordWithOneFrame) {
     open_with_square(tavro::DRAW_TRIANGLES);  // a fresh view; the held flags stay
     handle_buttons({-1, -2, -3});
     const int frames = run_show(c.records);
-    const ViewerState got = state_now();
     tavro_test::last_frame().save_png(tavro_test::frame_dir() + "/viewer_burst_" + c.name + ".png");
+    const int lit = tavro_test::last_frame().count_lit();
+    const ViewerState got = state_now();
 
     EXPECT_EQ(frames, 2) << "the first frame, then one for the whole burst";
     EXPECT_LT(frames, static_cast<int>(c.records.size()));
     expect_near(got.modelview, expected.modelview, 0, "model-view");
-    expect_near(got.inverse, expected.inverse, 0, "InvProjMat");
+    expect_near(got.probed, expected.probed, 0, "model-view after transforms that read the inverse");
     EXPECT_EQ(got.held, expected.held);
     EXPECT_EQ(got.mode, expected.mode);
     EXPECT_EQ(got.lighting_switch, expected.lighting_switch);
     EXPECT_EQ(got.gl_lighting, expected.gl_lighting);
     EXPECT_TRUE(got.picture == expected.picture) << "the frame after the burst shows another pose";
-    EXPECT_GT(tavro_test::last_frame().count_lit(), 0);
+    EXPECT_GT(lit, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowBurst, testing::ValuesIn(kBursts), tavro_test::ParamName());
@@ -660,13 +680,156 @@ TEST_P(ViewerShowPassedOver, DoNotHoldBackTheFrameOfTheRecordBefore) {
     glout.show();
     tavro_test::on_present({});
     EXPECT_EQ(tavro_test::frames_presented() - before, 2);
-    EXPECT_EQ(P::Mode(), tavro::DRAW_WIREFRAME);
     const tavro_test::Frame& f = tavro_test::last_frame();
     EXPECT_EQ(f.at(300, 260).r, 0) << "the last frame is not the wireframe";
     EXPECT_GT(f.count_lit(), 600);
     EXPECT_LT(f.count_lit(), 2000);
+    EXPECT_EQ(mode_drawn(), tavro::DRAW_WIREFRAME);
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowPassedOver, testing::ValuesIn(kPassedOver), tavro_test::ParamName());
+
+// ---- keyEventHandler and the key table ------------------------------------------------
+
+// What the keys can change, as a user sees it: OpenGL's lighting, the mode that a frame
+// draws, the point size, the view.
+struct KeyState {
+    bool gl_lighting;
+    tavro::DrawMode mode;
+    float point_size;
+    Mat view;
+};
+
+KeyState key_state() { return {glIsEnabled(GL_LIGHTING) == GL_TRUE, mode_drawn(), glout.pointSize(), modelview()}; }
+
+// A lit square of filled triangles, points of 3 pixels, in a folder of its own (the
+// picture key writes to the current directory).
+class ViewerKeys : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("tavro-keys-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        home_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        open_with_square(tavro::DRAW_TRIANGLES);
+        glout.translate_abs(0, 0, -6);
+        glout.lighting(true);
+        glout.setPointSize(3);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(home_);
+        std::filesystem::remove_all(dir_);
+    }
+    // Hands `ev` to keyEventHandler; returns its answer and keeps what it printed.
+    bool handle(const tavro::event& ev) {
+        testing::internal::CaptureStdout();
+        const bool acted = glout.keyEventHandler(ev);
+        printed_ = testing::internal::GetCapturedStdout();
+        return acted;
+    }
+    std::filesystem::path dir_, home_;
+    std::string printed_;
+};
+
+struct KeyCase {
+    std::string name;
+    tavro::event record;
+    bool acts;              // keyEventHandler's answer
+    bool gl_lighting;       // afterwards
+    tavro::DrawMode mode;   // afterwards
+    float point_size;       // afterwards
+    std::string printed;    // what it prints starts so ("" = nothing)
+    bool picture;           // tavro-0001.png saved
+};
+TAVRO_PRINT_CASE_AS_NAME(KeyCase)
+
+tavro::event record(int keycode, int type = tavro::ev_key) { return {keycode, 0, 0, 0, 0, type, 0, 0}; }
+
+constexpr auto T = tavro::DRAW_TRIANGLES;
+
+const KeyCase kKeys[] = {
+    {"LightingOff", record('l'), true, false, T, 3, "", false},
+    {"Wireframe", record('w'), true, false, tavro::DRAW_WIREFRAME, 3, "", false},
+    {"Picture", record('p'), true, true, T, 3, "saved picture tavro-0001.png\n", true},
+    {"Pick", record('i'), true, true, T, 3, "point ", false},
+    {"Plus", record(SDLK_PLUS), true, true, T, 4, "", false},
+    {"Equals", record(SDLK_EQUALS), true, true, T, 4, "", false},
+    {"KeypadPlus", record(SDLK_KP_PLUS), true, true, T, 4, "", false},
+    {"Minus", record(SDLK_MINUS), true, true, T, 2, "", false},
+    {"KeypadMinus", record(SDLK_KP_MINUS), true, true, T, 2, "", false},
+    {"ReleaseOfL", record(-'l'), false, true, T, 3, "", false},
+    {"ReleaseOfP", record(-'p'), false, true, T, 3, "", false},
+    {"OtherKey", record('a'), false, true, T, 3, "", false},
+    {"CapitalLSymbol", record('L'), false, true, T, 3, "", false},
+    {"MouseRecordWithL", record('l', tavro::ev_mouse), false, true, T, 3, "", false},
+    {"TimerRecordWithW", record('w', tavro::ev_timer), false, true, T, 3, "", false},
+    {"UserRecordWithP", record('p', tavro::ev_user), false, true, T, 3, "", false},
+    {"ZeroRecord", record(0, 0), false, true, T, 3, "", false},
+};
+
+class ViewerKeyTable : public ViewerKeys, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ViewerKeyTable, ActsAsTheTableSays) {
+    const KeyCase& c = GetParam();
+    const KeyState before = key_state();
+    EXPECT_EQ(handle(c.record), c.acts);
+    EXPECT_EQ(printed_.rfind(c.printed, 0), 0u) << printed_;
+    // Nothing printed, or the one line.
+    const long lines = std::count(printed_.begin(), printed_.end(), '\n');
+    EXPECT_EQ(lines, c.printed.empty() ? 0 : 1) << printed_;
+    EXPECT_EQ(printed_.empty(), c.printed.empty()) << printed_;
+    const KeyState after = key_state();
+    EXPECT_EQ(after.gl_lighting, c.gl_lighting);
+    EXPECT_EQ(after.mode, c.mode);
+    EXPECT_EQ(after.point_size, c.point_size);
+    expect_near(after.view, before.view, 0, "model-view");
+    EXPECT_EQ(std::filesystem::exists(dir_ / "tavro-0001.png"), c.picture);
+    if (c.picture) {
+        const tavro_test::Frame saved = tavro_test::decode_png((dir_ / "tavro-0001.png").string());
+        EXPECT_EQ(saved.width, 640);
+        EXPECT_EQ(saved.height, 480);
+        EXPECT_GT(saved.count_lit(), 0) << "the picture shows the square";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerKeyTable, testing::ValuesIn(kKeys), ParamName());
+
+// The switches come back when pressed again: l and w twice, and a second picture takes the
+// next number.
+TEST_F(ViewerKeys, PressedTwiceComeBack) {
+    EXPECT_TRUE(handle(record('l')));
+    EXPECT_TRUE(handle(record('l')));
+    EXPECT_TRUE(handle(record('w')));
+    EXPECT_TRUE(handle(record('w')));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_EQ(mode_drawn(), tavro::DRAW_TRIANGLES);
+    EXPECT_TRUE(handle(record('p')));
+    EXPECT_TRUE(handle(record('p')));
+    EXPECT_EQ(printed_, "saved picture tavro-0002.png\n");
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "tavro-0002.png"));
+}
+
+// Every row of viewer_keys() names its keys and what they do, and each key it names acts
+// in keyEventHandler; the table holds the viewer's keys l, w, p, i, +, = and -, the
+// standard views 1 to 7, f and 0.
+TEST_F(ViewerKeys, EveryListedKeyActs) {
+    const std::vector<tavro::key_binding>& keys = tavro::viewer_keys();
+    ASSERT_FALSE(keys.empty());
+    std::string all;
+    for (const tavro::key_binding& row : keys) {
+        ASSERT_NE(row.keys, nullptr);
+        ASSERT_NE(row.action, nullptr);
+        EXPECT_GT(std::strlen(row.action), 0u) << row.keys;
+        EXPECT_GT(std::strlen(row.keys), 0u) << row.action;
+        for (const char* k = row.keys; *k; ++k) {
+            if (*k == ' ') continue;
+            all += *k;
+            EXPECT_TRUE(handle(record(*k))) << "key " << *k << " of the row \"" << row.action << "\"";
+        }
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, "+-01234567=filpw");
+}
 
 }  // namespace

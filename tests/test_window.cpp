@@ -14,11 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "canvas_peer.h"
 #include "frame_capture.h"
 #include "gl_state.h"
 #include "param_name.h"
 #include "sdl_input.h"
+#include "shown_state.h"
+#include "view_matrices.h"
 
 // After GoogleTest: Xlib defines None and Bool as macros, names that GoogleTest uses.
 #include <SDL_syswm.h>
@@ -28,13 +29,10 @@
 
 namespace {
 
-using P = tavro::GLcanvasTestPeer;
 using tavro::glout;
 
 using tavro_test::gl_floats;
 using tavro_test::gl_ints;
-
-std::vector<float> inv_proj_mat() { return {P::InvProjMat(), P::InvProjMat() + 16}; }
 
 // A lit, culled square of two triangles, turned and moved in front of the eye.
 void open_with_square() {
@@ -105,29 +103,22 @@ TEST_P(Resize, FiguresFollowTheSizeAndTheViewStays) {
     const ResizeCase& c = GetParam();
     open_with_square();
     const std::vector<float> view = gl_floats(GL_MODELVIEW_MATRIX, 16);
-    const std::vector<float> inverse = inv_proj_mat();
 
     push_resize(c.w, c.h);
     tavro_test::push_key('a', true);
     expect_next_record_is_key('a');
 
-    EXPECT_EQ(P::Width(), c.width);
-    EXPECT_EQ(P::Height(), c.height);
-    EXPECT_EQ(P::fovy(), 45);
-    const double pi = 3.141592653589793;
-    EXPECT_FLOAT_EQ(P::fovx(), static_cast<float>(std::atan(std::tan(45 * pi / 180) * c.width / c.height) * 180 / pi));
-    EXPECT_FLOAT_EQ(P::DistancePerPixel(), static_cast<float>(2 * std::tan(45.0f / 180 * pi / 2) / c.height));
+    EXPECT_EQ(glout.width(), c.width);
+    EXPECT_EQ(glout.height(), c.height);
     EXPECT_EQ(gl_ints(GL_VIEWPORT, 4), (std::vector<int>{0, 0, c.width, c.height}));
     const std::vector<float> projection = gl_floats(GL_PROJECTION_MATRIX, 16);
     EXPECT_NEAR(projection[5] / projection[0], static_cast<double>(c.width) / c.height, 1e-4);  // nothing stretched
     EXPECT_EQ(gl_floats(GL_MODELVIEW_MATRIX, 16), view);
-    EXPECT_EQ(inv_proj_mat(), inverse);
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
     EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
-    EXPECT_EQ(P::Mode(), tavro::DRAW_TRIANGLES);
 
     // The picture at the new size was presented at once; the square still shows in it.
     const tavro_test::Frame& frame = tavro_test::last_frame();
@@ -140,6 +131,17 @@ TEST_P(Resize, FiguresFollowTheSizeAndTheViewStays) {
     const std::string path = tavro_test::frame_dir() + "/resize-" + c.name + ".png";
     ASSERT_TRUE(glout.screenshot(path));
     EXPECT_EQ(png_size(path), std::make_pair(c.width, c.height));
+
+    // The mode stays; the pixel operations turn and move by the new size's figures; the
+    // inverse is still that of the view.
+    EXPECT_EQ(tavro_test::mode_drawn(), tavro::DRAW_TRIANGLES);
+    const tavro_test::ViewFigures f = tavro_test::measured_view_figures();
+    const double pi = 3.141592653589793;
+    EXPECT_NEAR(f.fovy, 45, 1e-4);
+    EXPECT_NEAR(f.fovx, std::atan(std::tan(45 * pi / 180) * c.width / c.height) * 180 / pi, 1e-4);
+    const double per_pixel = 2 * std::tan(45.0 / 180 * pi / 2) / c.height;
+    EXPECT_NEAR(f.distance_per_pixel, per_pixel, per_pixel * 1e-4);
+    tavro_test::expect_inverse_acts(1e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, Resize, ::testing::ValuesIn(kResizes), tavro_test::ParamName());
@@ -154,8 +156,8 @@ TEST(Resize, ABurstEndsAtTheLastSizeAndComesBack) {
     push_resize(640, 480);
     tavro_test::push_key('a', true);
     expect_next_record_is_key('a');
-    EXPECT_EQ(P::Width(), 640);
-    EXPECT_EQ(P::Height(), 480);
+    EXPECT_EQ(glout.width(), 640);
+    EXPECT_EQ(glout.height(), 480);
     const tavro_test::Frame& after = tavro_test::last_frame();
     ASSERT_EQ(after.width, before.width);
     ASSERT_EQ(after.height, before.height);
@@ -245,8 +247,8 @@ TEST(FixedSize, ResizableUnlessAskedNot) {
     EXPECT_TRUE(window_manager_may_resize());
     glout.resizable(false);
     EXPECT_FALSE(window_manager_may_resize());
-    EXPECT_EQ(P::Width(), 64);
-    EXPECT_EQ(P::Height(), 48);
+    EXPECT_EQ(glout.width(), 64);
+    EXPECT_EQ(glout.height(), 48);
     glout.resizable(true);
     EXPECT_TRUE(window_manager_may_resize());
 }
