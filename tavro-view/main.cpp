@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,18 +71,13 @@ const char kHelpEnd[] =
     "  right drag         pan\n"
     "  left + right drag  turn the view about the eye point\n"
     "  wheel              nearer / farther\n"
-    "Keys:\n"
-    "  l                  lighting on and off\n"
-    "  w                  filled triangles or the hidden-line wireframe\n"
-    "  p                  save the picture as tavro-0001.png, tavro-0002.png... in the\n"
-    "                     current directory\n"
-    "  i                  print what is under the pointer, in the file's coordinates:\n"
-    "                       point X Y Z vertex N colour R G B\n"
-    "                     (N counts the file's vertices from 0, R G B from 0 to 1),\n"
-    "                     or \"point none\" over the background\n"
-    "  + / -              points larger / smaller, one pixel a press (also = and the\n"
-    "                     keypad's + and -); a point cloud starts at 8 pixels for up to\n"
-    "                     400 points, down to 1 pixel for more than 10,000\n"
+    "Keys:\n";
+
+// After the key table: what tavro-view adds to it.
+const char kKeyNotes[] =
+    "i prints the point in the file's own coordinates; N counts the file's vertices from 0,\n"
+    "R G B go from 0 to 1. A point cloud starts at 8 pixels a point for up to 400 points,\n"
+    "down to 1 pixel for more than 10,000.\n"
     "The window can be resized, maximised and tiled; the picture follows.\n"
     "Close the window to end.\n"
     "\n"
@@ -91,6 +87,24 @@ const char kHelpEnd[] =
     "numbers, OBJ lines beside faces, PLY header lines without a keyword...) are left out\n"
     "or passed over with one warning line on stderr for each kind.\n";
 
+// One row of the key table: the keys in a column of their own, the words wrapped to the
+// help's width under one another.
+void print_key(const key_binding& key) {
+    constexpr std::size_t kIndent = 21, kWidth = 88;
+    const std::string keys = key.keys;
+    std::string line = "  " + keys + std::string(kIndent - 2 - std::min(keys.size(), kIndent - 3), ' ');
+    std::istringstream words(key.action);
+    bool first = true;
+    for (std::string word; words >> word; first = false) {
+        if (!first && line.size() + 1 + word.size() > kWidth) {
+            std::cout << line << '\n';
+            line = std::string(kIndent, ' ') + word;
+        } else
+            line += (first ? "" : " ") + word;
+    }
+    std::cout << line << '\n';
+}
+
 void print_help() {
     std::cout << kUsage << kHelp;
     for (const colormap::MapInfo& m : colormap::maps()) {
@@ -98,6 +112,8 @@ void print_help() {
         std::cout << "  " << name << std::string(name.size() < 10 ? 10 - name.size() : 1, ' ') << m.about << '\n';
     }
     std::cout << kHelpEnd;
+    for (const key_binding& key : viewer_keys()) print_key(key);
+    std::cout << kKeyNotes;
 }
 
 // An argument that cannot be used: the one line said before exiting with status 2.
