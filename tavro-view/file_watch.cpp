@@ -1,10 +1,12 @@
 #include "file_watch.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -42,6 +44,7 @@ FileWatch::FileWatch(const std::string& path, std::function<void()> changed)
         throw std::runtime_error("cannot watch " + folder + ": " + reason);
     }
     thread_ = std::thread([this] { run(); });
+    pthread_setname_np(thread_.native_handle(), "tavro-watch");  // for ps and /proc
 }
 
 FileWatch::~FileWatch() {
@@ -53,14 +56,16 @@ FileWatch::~FileWatch() {
 }
 
 bool FileWatch::read_changes() {
+    // One read a wake-up: a folder whose other files change all the time cannot keep the
+    // thread reading (the rest waits for the next poll()).
     alignas(inotify_event) char buffer[4096];
+    const ssize_t n = read(changes_, buffer, sizeof buffer);
     bool ours = false;
-    for (ssize_t n; (n = read(changes_, buffer, sizeof buffer)) > 0;)
-        for (const char* at = buffer; at < buffer + n;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(at);
-            ours = ours || (e->mask & IN_Q_OVERFLOW) || (e->len > 0 && name_ == e->name);
-            at += sizeof(inotify_event) + e->len;
-        }
+    for (const char* at = buffer; at < buffer + std::max<ssize_t>(n, 0);) {
+        const auto* e = reinterpret_cast<const inotify_event*>(at);
+        ours = ours || (e->mask & IN_Q_OVERFLOW) || (e->len > 0 && name_ == e->name);
+        at += sizeof(inotify_event) + e->len;
+    }
     return ours;
 }
 
