@@ -211,19 +211,24 @@ INSTANTIATE_TEST_SUITE_P(Faults, ViewPictureFault, ::testing::ValuesIn(kFaults),
 // draws, or the moment the picture's file is made (the PNG data is ready then, and the
 // file is written and renamed within microseconds): then the program may also have ended
 // of itself first, with status 0 and the whole picture; never with part of one, and never
-// killed with a file left.
+// killed with a new file left. A file of the user's that had the picture's name before
+// stays as it was, unless the signal comes after the new picture has replaced it: then
+// no file is left.
 struct Stop {
     const char* name;
     int signal;
     bool while_writing;  // sent once the temporary file is made; else 0.3 s after the start
+    const char* before;  // the content of a file at the picture's name before; null: none
 };
 TAVRO_PRINT_CASE_AS_NAME(Stop)
 
 const Stop kStops[] = {
-    {"InterruptWhileDrawing", SIGINT, false},
-    {"InterruptWhileWriting", SIGINT, true},
-    {"TerminateWhileDrawing", SIGTERM, false},
-    {"TerminateWhileWriting", SIGTERM, true},
+    {"InterruptWhileDrawing", SIGINT, false, nullptr},
+    {"InterruptWhileWriting", SIGINT, true, nullptr},
+    {"TerminateWhileDrawing", SIGTERM, false, nullptr},
+    {"TerminateWhileWriting", SIGTERM, true, nullptr},
+    {"InterruptLeavesAnOlderFile", SIGINT, false, "an older picture"},
+    {"TerminateWhileWritingLeavesAnOlderFile", SIGTERM, true, "an older picture"},
 };
 
 class ViewPictureStopped : public ::testing::TestWithParam<Stop> {};
@@ -260,6 +265,7 @@ bool created(int changes, const std::string& name) {
 TEST_P(ViewPictureStopped, EndsByTheSignalAndLeavesNoFile) {
     const Stop& c = GetParam();
     const std::string out = (scratch_dir() / "large.png").string(), err = (scratch_dir() / "err.txt").string();
+    if (c.before) std::ofstream(out) << c.before;
     const int changes = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(inotify_add_watch(changes, scratch_dir().c_str(), IN_CREATE), 0);
     const pid_t pid = start_large_picture(out, err);
@@ -283,7 +289,11 @@ TEST_P(ViewPictureStopped, EndsByTheSignalAndLeavesNoFile) {
     }
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), c.signal);
-    EXPECT_FALSE(fs::exists(out));
+    if (c.before && (!c.while_writing || fs::exists(out))) {
+        std::ifstream older(out);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), c.before);
+    } else
+        EXPECT_FALSE(fs::exists(out));
     std::ifstream errors(err);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "");
 }
