@@ -376,8 +376,8 @@ void place_in_front() { glout.translate_abs(0, 0, -6); }
 
 // The files that -o may have made, for end_on_signal: the picture's temporary file (the
 // library writes FILE.part, then renames it to FILE) and the picture, with what was at
-// the picture's name before (a file of the user's is left alone). Plain data, for the
-// handler may only make async-signal-safe calls.
+// the picture's name before (a file of the user's stays until the new picture replaces
+// it). Plain data, for the handler may only make async-signal-safe calls.
 struct PictureFiles {
     char part[4096];
     char picture[4096];
