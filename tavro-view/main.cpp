@@ -419,8 +419,8 @@ int write_picture(const Options& o) {
 }
 
 // The window until it is closed, as show() runs it: the library's navigation and keys,
-// one frame once no more input waits. With --watch, `watch` posts an ev_user record
-// after each change of the file, and the file is shown again in the view the user has
+// one frame once no more input waits. An ev_user record (with --watch, the FileWatch
+// posts one after each change of the file) shows the file again in the view the user has
 // made; a file that cannot be read is said in one line and the last mesh stays.
 void run_window(const Options& o, meshfile::Placement placed) {
     const auto to_file = [&placed](pick_result& p) {
@@ -469,14 +469,14 @@ int main(int argc, char** argv) {
     glout.error_prefix("tavro-view: ");
     const std::optional<Options> options = or_one_line([&args] { return parse_arguments(args); });
     if (!options) return 2;
-    std::optional<meshfile::Mesh> mesh = load(*options);
-    if (!mesh) return 2;
-    std::unique_ptr<FileWatch> watch;  // with --watch, from before the window opens
+    std::unique_ptr<FileWatch> watch;  // with --watch, from before the first read: no change is missed
     if (options->watch) {
         auto made = or_one_line([&options] { return std::make_unique<FileWatch>(options->file, post_change); });
         if (!made) return 2;
         watch = std::move(*made);
     }
+    std::optional<meshfile::Mesh> mesh = load(*options);
+    if (!mesh) return 2;
     if (!options->output.empty()) end_on_signals(options->output);
 
     glout.title(std::filesystem::path(options->file).filename().string() + " - tavro-view");

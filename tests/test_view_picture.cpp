@@ -176,6 +176,8 @@ const Fault kFaults[] = {
      "tavro-view: -o [^\n]*/picture: pictures are written as PNG; give a name that ends in .png\n"},
     {"WatchWithOutput", {"--watch", "-o", "{dir}/picture.png", "{torus}"}, 2,
      "tavro-view: --watch shows the file in the window; it does not go with -o\n"},
+    {"WatchInAMissingFolder", {"--watch", "{dir}/missing/mesh.obj"}, 2,
+     "tavro-view: cannot watch [^\n]*/missing: No such file or directory\n"},
 };
 
 class ViewPictureFault : public ::testing::TestWithParam<Fault> {};
