@@ -1125,6 +1125,34 @@ Mesh parse_stl(std::string_view bytes, const std::string& name) {
     });
 }
 
+// ---- files of other kinds ----------------------------------------------------------------
+
+// The first bytes of files that are plainly no mesh, and what they are.
+struct Magic {
+    std::string_view start;
+    const char* kind;
+};
+
+constexpr Magic kOtherKinds[] = {
+    {"\x89PNG\r\n\x1a\n", "a PNG picture"}, {"\xff\xd8\xff", "a JPEG picture"},
+    {"GIF87a", "a GIF picture"},            {"GIF89a", "a GIF picture"},
+    {"PK\x03\x04", "a ZIP archive"},         {"PK\x05\x06", "a ZIP archive"},
+    {"%PDF-", "a PDF document"},
+};
+
+// Refuses a file whose first bytes (`start`, of a file of `size` bytes) are those of
+// another kind of file, before the format's own parser reads on and finds a fault deep
+// inside. A binary STL header is 80 free bytes, so an STL file whose size matches its
+// triangle count is read whatever its header begins with.
+void refuse_other_kinds(Format format, std::string_view start, std::uint64_t size, const std::string& name) {
+    if (format == Format::stl && size >= kStlHeader && stl_binary_size(start.substr(0, kStlHeader)) == size) return;
+    static const char* const kFormats[] = {"an OBJ", "an OFF", "a PLY", "an STL"};  // in Format's order
+    for (const Magic& magic : kOtherKinds)
+        if (start.substr(0, magic.start.size()) == magic.start)
+            Place{name}.fail(std::string("not ") + kFormats[static_cast<int>(format)] + " file (it looks like " +
+                             magic.kind + ")");
+}
+
 [[noreturn]] void throw_changed(const std::string& name) {
     Place{name}.fail("read error (the file changed while it was read?)");
 }
@@ -1134,8 +1162,9 @@ Mesh parse_stl(std::string_view bytes, const std::string& name) {
 std::optional<Mesh> read_stl_binary_file(std::ifstream& in, std::uint64_t size, const std::string& name) {
     char header[kStlHeader] = {};
     const std::size_t start_size = static_cast<std::size_t>(std::min<std::uint64_t>(size, kStlHeader));
-    if (size == 0 || !in.read(header, static_cast<std::streamsize>(start_size)) ||
-        !stl_is_binary(std::string_view(header, start_size), size)) {
+    const bool read_start = size > 0 && in.read(header, static_cast<std::streamsize>(start_size));
+    if (read_start) refuse_other_kinds(Format::stl, std::string_view(header, start_size), size, name);
+    if (!read_start || !stl_is_binary(std::string_view(header, start_size), size)) {
         in.clear();
         in.seekg(0);
         return std::nullopt;
@@ -1176,6 +1205,7 @@ Mesh parse_format(Format format, std::string_view bytes, const std::string& name
 }  // namespace
 
 Mesh parse(Format format, std::string_view bytes, const std::string& name) {
+    refuse_other_kinds(format, bytes.substr(0, kStlHeader), bytes.size(), name);
     const std::optional<ByteOrder> utf16 = utf16_order(bytes);
     if (utf16 && !(format == Format::stl && stl_is_binary(bytes.substr(0, kStlHeader), bytes.size())))
         return parse_format(format, utf8_of_utf16(bytes, *utf16, name), name, true);

@@ -135,7 +135,10 @@ Format format_of(const std::string& path);
 // Reads the file at `path` in the format its name names. Throws Error for a file that is
 // missing, unreadable or malformed; a mesh is only ever returned whole. Holds at most the
 // file's bytes plus the mesh they describe: counts that the file's size cannot hold are
-// an error before anything is allocated for them.
+// an error before anything is allocated for them. A file that begins as a PNG, JPEG or
+// GIF picture, a ZIP archive or a PDF document is refused as that before the format's
+// parser reads it: "shot.stl: not an STL file (it looks like a PNG picture)" (a binary
+// STL file whose size matches its triangle count is read whatever its header says).
 Mesh read(const std::string& path);
 
 // The same for bytes already in memory; `name` is the file name used in messages.

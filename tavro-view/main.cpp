@@ -1,5 +1,6 @@
 // tavro-view: shows a mesh file in the library's viewer (installed with the library), or
-// writes what the viewer would show to a PNG file.
+// writes what the viewer would show to a PNG file; with --watch it shows the file again
+// whenever it is rewritten.
 // Usage: tavro-view [OPTIONS] FILE | --help | --version
 // Options colour the mesh by a coordinate or by a PLY file's vertex property through a
 // colour map (tavro_colormap.h), or ask for a picture instead of the window. A file or an
@@ -8,13 +9,21 @@
 // warning line on stderr for each kind of thing.
 #include <OpenGL_lib.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +31,10 @@
 #include <tavro_colormap.h>
 #include <tavro_meshfile.h>
 
+#include "file_watch.h"
+
 using namespace tavro;
+using tavro_view::FileWatch;
 
 namespace {
 
@@ -54,8 +66,11 @@ const char kHelp[] =
 const char kHelpEnd[] =
     "\n"
     "A picture instead of the window:\n"
-    "  -o, --output FILE.png  write what the window would show to FILE.png and end\n"
-    "  --size WxH             picture and window size in pixels (default 800x600)\n"
+    "  -o, --output FILE.png  write what the window would show to FILE.png and end; the\n"
+    "                         picture is PNG, so the name must end in .png; Ctrl-C or\n"
+    "                         SIGTERM stops it at once and leaves no file\n"
+    "  --size WxH             picture and window size in pixels (default 800x600, largest\n"
+    "                         16383x16384: what SDL 1.2 and Mesa can draw)\n"
     "  --turn X,Y,Z           the model's turn in degrees about the screen's x, y and z\n"
     "                         axes (default 25,-30,0: seen from a little above and aside)\n"
     "  --wireframe            the hidden-line wireframe instead of filled triangles\n"
@@ -64,24 +79,26 @@ const char kHelpEnd[] =
     "classic SDL 1.2 needs a display, a virtual one will do:\n"
     "  xvfb-run -a tavro-view -o picture.png FILE\n"
     "\n"
+    "Watching a file that a program of yours writes:\n"
+    "  --watch                show the file again whenever it is rewritten, replaced (an\n"
+    "                         editor's save) or removed and written again, in the view of\n"
+    "                         the moment; a file being written is read once it has not\n"
+    "                         changed for 0.15 s; one that cannot be read gets its line on\n"
+    "                         stderr and the last mesh stays on screen\n"
+    "\n"
     "Mouse:\n"
     "  left drag          turn the model\n"
     "  middle drag        roll the model about the viewing axis\n"
     "  right drag         pan\n"
     "  left + right drag  turn the view about the eye point\n"
     "  wheel              nearer / farther\n"
-    "Keys:\n"
-    "  l                  lighting on and off\n"
-    "  w                  filled triangles or the hidden-line wireframe\n"
-    "  p                  save the picture as tavro-0001.png, tavro-0002.png... in the\n"
-    "                     current directory\n"
-    "  i                  print what is under the pointer, in the file's coordinates:\n"
-    "                       point X Y Z vertex N colour R G B\n"
-    "                     (N counts the file's vertices from 0, R G B from 0 to 1),\n"
-    "                     or \"point none\" over the background\n"
-    "  + / -              points larger / smaller, one pixel a press (also = and the\n"
-    "                     keypad's + and -); a point cloud starts at 8 pixels for up to\n"
-    "                     400 points, down to 1 pixel for more than 10,000\n"
+    "Keys:\n";
+
+// After the key table: what tavro-view adds to it.
+const char kKeyNotes[] =
+    "i prints the point in the file's own coordinates; N counts the file's vertices from 0,\n"
+    "R G B go from 0 to 1. A point cloud starts at 8 pixels a point for up to 400 points,\n"
+    "down to 1 pixel for more than 10,000.\n"
     "The window can be resized, maximised and tiled; the picture follows.\n"
     "Close the window to end.\n"
     "\n"
@@ -91,6 +108,24 @@ const char kHelpEnd[] =
     "numbers, OBJ lines beside faces, PLY header lines without a keyword...) are left out\n"
     "or passed over with one warning line on stderr for each kind.\n";
 
+// One row of the key table: the keys in a column of their own, the words wrapped to the
+// help's width under one another.
+void print_key(const key_binding& key) {
+    constexpr std::size_t kIndent = 21, kWidth = 88;
+    const std::string keys = key.keys;
+    std::string line = "  " + keys + std::string(kIndent - 2 - std::min(keys.size(), kIndent - 3), ' ');
+    std::istringstream words(key.action);
+    bool first = true;
+    for (std::string word; words >> word; first = false) {
+        if (!first && line.size() + 1 + word.size() > kWidth) {
+            std::cout << line << '\n';
+            line = std::string(kIndent, ' ') + word;
+        } else
+            line += (first ? "" : " ") + word;
+    }
+    std::cout << line << '\n';
+}
+
 void print_help() {
     std::cout << kUsage << kHelp;
     for (const colormap::MapInfo& m : colormap::maps()) {
@@ -98,6 +133,8 @@ void print_help() {
         std::cout << "  " << name << std::string(name.size() < 10 ? 10 - name.size() : 1, ' ') << m.about << '\n';
     }
     std::cout << kHelpEnd;
+    for (const key_binding& key : viewer_keys()) print_key(key);
+    std::cout << kKeyNotes;
 }
 
 // An argument that cannot be used: the one line said before exiting with status 2.
@@ -122,6 +159,7 @@ struct Options {
     float turn[3] = {25, -30, 0};
     bool wireframe = false;
     bool lighting = true;
+    bool watch = false;
     Colouring colouring;
 };
 
@@ -129,14 +167,27 @@ struct Options {
 // wants (the caller says what it wants); a value of the right form that cannot be used
 // throws its own message.
 
-// "WxH" with whole numbers from 1 to 16384.
+// The largest window and picture that SDL 1.2 and Mesa draw. A width of 16384 fails
+// late in SDL ("A scanline is too wide": SDL 1.2 keeps a row's length in bytes in 16 bits,
+// and 16384 pixels of 4 bytes are 65,536); 16384 is the largest viewport of Mesa's
+// drivers (GL_MAX_VIEWPORT_DIMS), so no taller picture can be drawn.
+constexpr long kMaxWidth = 16383, kMaxHeight = 16384;
+
+// "WxH" with whole numbers from 1 to kMaxWidth and kMaxHeight; a larger size is refused
+// at once, before anything is drawn.
 bool parse_size(const std::string& text, Options& o) {
-    int w = 0, h = 0;
-    char end = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &end) != 2) return false;
-    if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
-    o.width = w;
-    o.height = h;
+    // strtol, not sscanf: a number past long's range is LONG_MAX, too large, not undefined.
+    char* x = nullptr;
+    char* end = nullptr;
+    const long w = std::isdigit(static_cast<unsigned char>(text[0])) ? std::strtol(text.c_str(), &x, 10) : 0;
+    if (w < 1 || *x != 'x' || !std::isdigit(static_cast<unsigned char>(x[1]))) return false;
+    const long h = std::strtol(x + 1, &end, 10);
+    if (h < 1 || *end != 0) return false;
+    if (w > kMaxWidth || h > kMaxHeight)
+        throw UsageError{"--size " + text + " is too large: the largest is " + std::to_string(kMaxWidth) + "x" +
+                         std::to_string(kMaxHeight)};
+    o.width = static_cast<int>(w);
+    o.height = static_cast<int>(h);
     return true;
 }
 
@@ -149,9 +200,15 @@ bool parse_turn(const std::string& text, Options& o) {
     return true;
 }
 
+// A name ending in .png (any case): the picture is written as PNG, and a name that
+// promises another format is refused rather than given PNG data.
 bool parse_output(const std::string& text, Options& o) {
+    if (text.empty()) return false;
+    std::string ending = std::filesystem::path(text).extension().string();
+    std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ending != ".png") throw UsageError{"-o " + text + ": pictures are written as PNG; give a name that ends in .png"};
     o.output = text;
-    return !text.empty();
+    return true;
 }
 
 bool parse_colour_by(const std::string& text, Options& o) {
@@ -202,6 +259,8 @@ bool parse_switch(const std::string& arg, Options& o) {
         o.wireframe = true;
     else if (arg == "--no-lighting")
         o.lighting = false;
+    else if (arg == "--watch")
+        o.watch = true;
     else
         return false;
     return true;
@@ -239,6 +298,7 @@ Options parse_arguments(const std::vector<std::string>& args) {
             throw UsageError{"one file at a time, not " + o.file + " and " + args[i]};
     }
     if (o.file.empty()) throw UsageError{"no file given"};
+    if (o.watch && !o.output.empty()) throw UsageError{"--watch shows the file in the window; it does not go with -o"};
     return o;
 }
 
@@ -265,19 +325,30 @@ void colour(meshfile::Mesh& mesh, const Colouring& c, const std::string& file) {
     mesh.colors = c.range ? colormap::colours(values, map, *c.range) : colormap::colours(values, map);
 }
 
-// The file read and coloured as the options ask; a fault is one line and status 2.
-std::optional<meshfile::Mesh> read_mesh(const std::vector<std::string>& args, Options& options) {
+// What `work` gives; nothing after a fault it throws, which is said in one line on stderr.
+template <class Work>
+auto or_one_line(Work work) -> std::optional<decltype(work())> {
     try {
-        options = parse_arguments(args);
-        meshfile::Mesh mesh = meshfile::read(options.file);
-        colour(mesh, options.colouring, options.file);
-        return mesh;
+        return work();
     } catch (const UsageError& e) {
         std::cerr << "tavro-view: " << e.what << '\n';
     } catch (const std::exception& e) {  // meshfile::Error, colormap::Error: one line each
         std::cerr << "tavro-view: " << e.what() << '\n';
     }
     return std::nullopt;
+}
+
+// The file read and coloured as the options ask, its warnings said; nothing after a fault,
+// said in one line.
+std::optional<meshfile::Mesh> load(const Options& o) {
+    std::optional<meshfile::Mesh> mesh = or_one_line([&o] {
+        meshfile::Mesh m = meshfile::read(o.file);
+        colour(m, o.colouring, o.file);
+        return m;
+    });
+    if (mesh)
+        for (const std::string& warning : mesh->warnings) std::cerr << "tavro-view: warning: " << warning << '\n';
+    return mesh;
 }
 
 // Pixels across each point of a cloud of `points` in a window of width x height: a
@@ -290,11 +361,92 @@ float point_size_for(std::size_t points, int width, int height) {
     return static_cast<float>(std::clamp(std::round(side), 1.0, 8.0));
 }
 
-// Shows the mesh as the window would first show it, and writes that picture; the status.
+// Hands the mesh to the canvas, fitted so that whatever its size it fills the window;
+// gives the fit, through which the pick key gives points back in the file's coordinates.
+meshfile::Placement hand_over(meshfile::Mesh mesh, const Options& o) {
+    const meshfile::Placement placed = meshfile::fit_in_sphere(mesh, 2);
+    const DrawMode mode = o.wireframe && mesh.mode == DRAW_TRIANGLES ? DRAW_WIREFRAME : mesh.mode;
+    std::vector<std::uint32_t> indices = std::move(meshfile::indices(mesh));
+    glout.setVertices(std::move(mesh.vertices), std::move(mesh.colors), std::move(indices), mode);
+    return placed;
+}
+
+// The model 6 units in front of the eye, where the window first shows it.
+void place_in_front() { glout.translate_abs(0, 0, -6); }
+
+// The files that -o may have made, for end_on_signal: the picture's temporary file (the
+// library writes FILE.part, then renames it to FILE) and the picture, with what was at
+// the picture's name before (a file of the user's stays until the new picture replaces
+// it). Plain data, for the handler may only make async-signal-safe calls.
+struct PictureFiles {
+    char part[4096];
+    char picture[4096];
+    bool existed;
+    struct stat before;
+};
+PictureFiles picture_files;
+
+extern "C" void end_on_signal(int signal_number) {
+    const PictureFiles& f = picture_files;
+    unlink(f.part);
+    struct stat now;
+    if (stat(f.picture, &now) == 0 && (!f.existed || now.st_ino != f.before.st_ino || now.st_dev != f.before.st_dev))
+        unlink(f.picture);
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+// SIGINT and SIGTERM end -o at once, whenever they come, with no file left (a picture
+// already written is removed again) and the status of a process that the signal ended
+// (130 and 143 in the shell). SDL's own handlers, which this replaces, only queue a quit
+// event, and nothing reads events while the picture is made.
+void end_on_signals(const std::string& output) {
+    PictureFiles& f = picture_files;
+    std::snprintf(f.part, sizeof f.part, "%s.part", output.c_str());
+    std::snprintf(f.picture, sizeof f.picture, "%s", output.c_str());
+    f.existed = stat(f.picture, &f.before) == 0;
+    struct sigaction action = {};
+    action.sa_handler = end_on_signal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Writes the picture the window would first show; the status.
 int write_picture(const Options& o) {
-    glout.translate_abs(0, 0, -6);  // where show() places the model
+    place_in_front();
     glout.lighting(o.lighting);
     return glout.screenshot(o.output) ? 0 : 1;
+}
+
+// The window until it is closed, as show() runs it: the library's navigation and keys,
+// one frame once no more input waits. An ev_user record (with --watch, the FileWatch
+// posts one after each change of the file) shows the file again in the view the user has
+// made; a file that cannot be read is said in one line and the last mesh stays.
+void run_window(const Options& o, meshfile::Placement placed) {
+    const auto to_file = [&placed](pick_result& p) {
+        p.x = p.x / placed.scale + placed.middle[0];
+        p.y = p.y / placed.scale + placed.middle[1];
+        p.z = p.z / placed.scale + placed.middle[2];
+    };
+    place_in_front();
+    glout.rotate_abs_OC(0, 0, 0);
+    glout.refresh();
+    glout.lighting(true);
+    event ev;
+    while (glout >> ev) {
+        glout.mouseEventHandler(ev);
+        glout.keyEventHandler(ev, to_file);
+        if (ev.type == ev_user)
+            if (std::optional<meshfile::Mesh> mesh = load(o)) placed = hand_over(std::move(*mesh), o);
+        if (!glout.pending()) glout.refresh();
+    }
+}
+
+// Tells the reader that the watched file has changed.
+void post_change() {
+    event ev = {};
+    ev.type = ev_user;
+    glout.post_event(ev);
 }
 
 }  // namespace
@@ -314,29 +466,28 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
-    Options options;
-    std::optional<meshfile::Mesh> mesh = read_mesh(args, options);
+    glout.error_prefix("tavro-view: ");
+    const std::optional<Options> options = or_one_line([&args] { return parse_arguments(args); });
+    if (!options) return 2;
+    std::unique_ptr<FileWatch> watch;  // with --watch, from before the first read: no change is missed
+    if (options->watch) {
+        auto made = or_one_line([&options] { return std::make_unique<FileWatch>(options->file, post_change); });
+        if (!made) return 2;
+        watch = std::move(*made);
+    }
+    std::optional<meshfile::Mesh> mesh = load(*options);
     if (!mesh) return 2;
-    for (const std::string& warning : mesh->warnings) std::cerr << "tavro-view: warning: " << warning << '\n';
-    // Whatever its size, the model fills the window; the pick key gives points back in the
-    // file's own coordinates.
-    const meshfile::Placement placed = meshfile::fit_in_sphere(*mesh, 2);
+    if (!options->output.empty()) end_on_signals(options->output);
 
-    glout.title(std::filesystem::path(options.file).filename().string() + " - tavro-view");
-    if (options.output.empty())
-        glout.open(options.width, options.height);
+    glout.title(std::filesystem::path(options->file).filename().string() + " - tavro-view");
+    if (options->output.empty())
+        glout.open(options->width, options->height);
     else
-        glout.open_offscreen(options.width, options.height);  // no window to flash by
-    glout.setPointSize(point_size_for(mesh->vertices.size() / 3, options.width, options.height));
-    const DrawMode mode = options.wireframe && mesh->mode == DRAW_TRIANGLES ? DRAW_WIREFRAME : mesh->mode;
-    std::vector<std::uint32_t> indices = std::move(meshfile::indices(*mesh));
-    glout.setVertices(std::move(mesh->vertices), std::move(mesh->colors), std::move(indices), mode);
-    glout.rotate_abs_OC(options.turn[0], options.turn[1], options.turn[2]);
-    if (!options.output.empty()) return write_picture(options);
-    glout.show([&placed](pick_result& p) {
-        p.x = p.x / placed.scale + placed.middle[0];
-        p.y = p.y / placed.scale + placed.middle[1];
-        p.z = p.z / placed.scale + placed.middle[2];
-    });
+        glout.open_offscreen(options->width, options->height);  // no window to flash by
+    glout.setPointSize(point_size_for(mesh->vertices.size() / 3, options->width, options->height));
+    const meshfile::Placement placed = hand_over(std::move(*mesh), *options);
+    glout.rotate_abs_OC(options->turn[0], options->turn[1], options->turn[2]);
+    if (!options->output.empty()) return write_picture(*options);
+    run_window(*options, placed);
     return 0;
 }

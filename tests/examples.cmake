@@ -18,6 +18,10 @@ target_link_libraries(test_mesh_file PRIVATE tavro::meshfile)
 # tavro-view -o: pictures with the batch options, faults, and no display at all.
 tavro_add_viewer_test(test_view_picture test_view_picture.cpp)
 
+# The viewer's key table as tavro-view --help, the README and the header show it.
+tavro_add_viewer_test(test_key_table test_key_table.cpp)
+target_compile_definitions(test_key_table PRIVATE TAVRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
 # The colour maps against their published tables, with nothing of a window.
 tavro_add_test(test_colormap test_colormap.cpp)
 target_link_libraries(test_colormap PRIVATE tavro::colormap)

@@ -434,7 +434,7 @@ const BrokenCase kBrokenCases[] = {
      ":3: colour value over 1 (or over 255 in whole numbers)"},
     {"CoffNegativeColour", "c.off", "COFF\n1 0 0\n0 0 0 0 -1 0\n", ":3: bad colour value '-1'"},
     {"OffEmpty", "e.off", "", ":1: empty file"},
-    {"OffBinaryGarbage", "g.off", kBinary, ":1: not a text file (byte 0x89)"},
+    {"OffBinaryGarbage", "g.off", kElfStart, ":1: not a text file (byte 0x7f)"},
     {"MissingFile", "absent.obj", "", ": cannot open: No such file or directory", Make::nothing},
     {"Folder", "folder.off", "", ": is a directory", Make::folder},
     {"NamedPipe", "pipe.obj", "", ": not a regular file", Make::pipe},
@@ -510,6 +510,14 @@ const BrokenCase kBrokenCases[] = {
     {"StlTextNoFiniteVertex", "n.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex nan 0 0\nvertex inf 0 0\n"
      "vertex 0 -inf 0\nendloop\nendfacet\nendsolid\n", ": no vertex has finite coordinates (3 vertices, all NaN or infinite)"},
     {"StlBinaryNoTriangles", "n.stl", stl_binary("made by hand", 0, 0), ": no triangles in the file"},
+    // Files of other kinds under a mesh file's name: said at once, not found at fault deep inside.
+    {"PngAsStl", "shot.stl", kBinary + std::string(1100, '\0'), ": not an STL file (it looks like a PNG picture)"},
+    {"PngAsOff", "shot.off", kBinary, ": not an OFF file (it looks like a PNG picture)"},
+    {"JpegAsPly", "photo.ply", "\xff\xd8\xff\xe0\0\x10JFIF\0"s, ": not a PLY file (it looks like a JPEG picture)"},
+    {"GifAsObj", "anim.obj", "GIF89a\x01\0\x01\0"s, ": not an OBJ file (it looks like a GIF picture)"},
+    {"ZipAsObj", "model.obj", "PK\x03\x04\x14\0\0\0\x08\0"s, ": not an OBJ file (it looks like a ZIP archive)"},
+    {"PdfAsStl", "paper.stl", "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"s + std::string(200, ' '),
+     ": not an STL file (it looks like a PDF document)"},
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
@@ -547,6 +555,14 @@ TEST_P(MeshFileBroken, ViewerPrintsOneLineAndExitsWithStatus2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MeshFileBroken, ::testing::ValuesIn(kBrokenCases), tavro_test::ParamName{});
+
+// A binary STL header is 80 free bytes: one that begins like a PNG file is read all the
+// same when the file's size matches its triangle count.
+TEST(MeshFileOtherKinds, StlHeaderMayBeginWithAnything) {
+    const meshfile::Mesh m = meshfile::read(write_file("png-header.stl", stl_binary(kBinary, 2, 2)).string());
+    EXPECT_EQ(m.triangles.size(), 6u);
+    EXPECT_EQ(m.vertices.size(), 18u);
+}
 
 // A binary file cut after any of its bytes is refused with a line that names it; no cut
 // crashes, none gives a mesh.

@@ -8,7 +8,17 @@
 #include <OpenGL_lib.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
 
 #include <filesystem>
 #include <fstream>
@@ -140,7 +150,7 @@ TAVRO_PRINT_CASE_AS_NAME(Fault)
 
 const Fault kFaults[] = {
     {"NoSuchFolder", {"-o", "{dir}/missing/picture.png", "{torus}"}, 1,
-     "could not save picture [^\n]*/missing/picture.png: No such file or directory\n"},
+     "tavro-view: could not save picture [^\n]*/missing/picture.png: No such file or directory\n"},
     {"BadMeshFile", {"-o", "{dir}/picture.png", "{dir}/missing.obj"}, 2, "tavro-view: [^\n]*missing.obj[^\n]*\n"},
     {"ZeroSize", {"--size", "0x10", "-o", "{dir}/picture.png", "{torus}"}, 2,
      "tavro-view: --size wants WIDTHxHEIGHT, such as 800x600, not \"0x10\"\n"},
@@ -151,6 +161,23 @@ const Fault kFaults[] = {
     {"OutputWithoutName", {"{torus}", "-o"}, 2, "tavro-view: -o needs a file name\n"},
     {"UnknownOption", {"--frobnicate", "{torus}"}, 2, "tavro-view: unknown option '--frobnicate'\n"},
     {"TwoFiles", {"-o", "{dir}/picture.png", "{torus}", "{torus}"}, 2, "tavro-view: one file at a time, [^\n]*\n"},
+    // Sizes past what SDL 1.2 (a row in 65,535 bytes) and Mesa (16384 pixels) can draw,
+    // refused before anything is opened.
+    {"TooWide", {"--size", "16384x16", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --size 16384x16 is too large: the largest is 16383x16384\n"},
+    {"TooTall", {"--size=16x16385", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --size 16x16385 is too large: the largest is 16383x16384\n"},
+    {"PastTheIntegers", {"--size", "99999999999999999999x16", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --size 99999999999999999999x16 is too large: the largest is 16383x16384\n"},
+    // Names that promise another format than the PNG that is written.
+    {"JpegName", {"-o", "{dir}/picture.jpg", "{torus}"}, 2,
+     "tavro-view: -o [^\n]*/picture.jpg: pictures are written as PNG; give a name that ends in .png\n"},
+    {"NameWithoutEnding", {"--output={dir}/picture", "{torus}"}, 2,
+     "tavro-view: -o [^\n]*/picture: pictures are written as PNG; give a name that ends in .png\n"},
+    {"WatchWithOutput", {"--watch", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --watch shows the file in the window; it does not go with -o\n"},
+    {"WatchInAMissingFolder", {"--watch", "{dir}/missing/mesh.obj"}, 2,
+     "tavro-view: cannot watch [^\n]*/missing: No such file or directory\n"},
 };
 
 class ViewPictureFault : public ::testing::TestWithParam<Fault> {};
@@ -178,6 +205,102 @@ TEST_P(ViewPictureFault, OneLineAStatusAndNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ViewPictureFault, ::testing::ValuesIn(kFaults), tavro_test::ParamName());
+
+// ---- signals --------------------------------------------------------------------------------
+
+// Ctrl-C and SIGTERM stop -o at once, whenever they come: the program ends by the signal
+// (130 and 143 in the shell) and leaves no file, not even the temporary one. Sent while it
+// draws, or the moment the picture's file is made (the PNG data is ready then, and the
+// file is written and renamed within microseconds): then the program may also have ended
+// of itself first, with status 0 and the whole picture; never with part of one, and never
+// killed with a new file left. A file of the user's that had the picture's name before
+// stays as it was, unless the signal comes after the new picture has replaced it: then
+// no file is left.
+struct Stop {
+    const char* name;
+    int signal;
+    bool while_writing;  // sent once the temporary file is made; else 0.3 s after the start
+    const char* before;  // the content of a file at the picture's name before; null: none
+};
+TAVRO_PRINT_CASE_AS_NAME(Stop)
+
+const Stop kStops[] = {
+    {"InterruptWhileDrawing", SIGINT, false, nullptr},
+    {"InterruptWhileWriting", SIGINT, true, nullptr},
+    {"TerminateWhileDrawing", SIGTERM, false, nullptr},
+    {"TerminateWhileWriting", SIGTERM, true, nullptr},
+    {"InterruptLeavesAnOlderFile", SIGINT, false, "an older picture"},
+    {"TerminateWhileWritingLeavesAnOlderFile", SIGTERM, true, "an older picture"},
+};
+
+class ViewPictureStopped : public ::testing::TestWithParam<Stop> {};
+
+// Starts tavro-view making a large picture (about 1.5 s of drawing on llvmpipe), its
+// stderr in `err`; gives its process number.
+pid_t start_large_picture(const std::string& out, const std::string& err) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        freopen(err.c_str(), "w", stderr);
+        execl(TAVRO_MESH_VIEWER, TAVRO_MESH_VIEWER, "--size", "2000x2000", "-o", out.c_str(), torus().c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits up to 20 s for a file named `name` to be created in the folder that the inotify
+// descriptor `changes` watches (told the moment it is made); false if none was.
+bool created(int changes, const std::string& name) {
+    alignas(inotify_event) char buffer[4096];
+    pollfd fd = {changes, POLLIN, 0};
+    while (poll(&fd, 1, 20000) == 1) {
+        const ssize_t n = read(changes, buffer, sizeof buffer);
+        for (const char* at = buffer; at < buffer + std::max<ssize_t>(n, 0);) {
+            const auto* e = reinterpret_cast<const inotify_event*>(at);
+            if (e->len > 0 && name == e->name) return true;
+            at += sizeof(inotify_event) + e->len;
+        }
+    }
+    return false;
+}
+
+TEST_P(ViewPictureStopped, EndsByTheSignalAndLeavesNoFile) {
+    const Stop& c = GetParam();
+    const std::string out = (scratch_dir() / "large.png").string(), err = (scratch_dir() / "err.txt").string();
+    if (c.before) std::ofstream(out) << c.before;
+    const int changes = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(changes, scratch_dir().c_str(), IN_CREATE), 0);
+    const pid_t pid = start_large_picture(out, err);
+    ASSERT_GT(pid, 0);
+    if (c.while_writing)
+        EXPECT_TRUE(created(changes, "large.png.part")) << "no temporary file seen";
+    else
+        usleep(300000);
+    close(changes);
+    const auto sent = std::chrono::steady_clock::now();
+    kill(pid, c.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::cout << "ended " << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count()
+              << " ms after the signal\n";
+    EXPECT_FALSE(fs::exists(out + ".part"));
+    if (c.while_writing && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        std::cout << "ended of itself before the signal came\n";
+        EXPECT_EQ(tavro_test::decode_png(out).width, 2000);
+        return;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    if (c.before && (!c.while_writing || fs::exists(out))) {
+        std::ifstream older(out);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), c.before);
+    } else
+        EXPECT_FALSE(fs::exists(out));
+    std::ifstream errors(err);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ViewPictureStopped, ::testing::ValuesIn(kStops), tavro_test::ParamName());
 
 // ---- no display --------------------------------------------------------------------------
 
@@ -229,7 +352,7 @@ TEST(ViewWithoutDisplayPicture, OffScreenOrOneLineSayingHow) {
     if (!sdl_over_sdl2()) {
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(r.err,
-                  "No display to open a window on (DISPLAY is not set): run the program on a virtual display, such "
+                  "tavro-view: No display to open a window on (DISPLAY is not set): run the program on a virtual display, such "
                   "as xvfb-run -a PROGRAM, or with sdl12-compat, which draws without one\n");
         EXPECT_FALSE(fs::exists(without));
         return;

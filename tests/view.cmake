@@ -34,3 +34,13 @@ add_test(NAME pick_key
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/pick_key.sh
           $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/pick-key)
 set_tests_properties(pick_key PROPERTIES TIMEOUT 120)
+
+# End to end: tavro-view --watch on a file rewritten, renamed over, saved as editors do,
+# written slowly, cut short and removed, checked on screenshots of the window (they stay
+# in watch-file/ in the build folder); prints the time from a change to its picture and
+# the idle wake-ups while watching. It screenshots its window, so it runs on a virtual
+# display of its own.
+add_test(NAME watch_file
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/watch_file.sh
+          $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/watch-file)
+set_tests_properties(watch_file PROPERTIES TIMEOUT 120)

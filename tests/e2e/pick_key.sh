@@ -101,9 +101,4 @@ corner=$(pick 5 5)
 [ "$corner" = "point none" ] || fail "the window's corner shows something: $corner"
 echo "corner: $corner"
 
-"$xclose" "$window"
-status=0
-wait "$pid" || status=$?
-trap - EXIT
-[ "$status" -eq 0 ] || fail "exit status $status after the close request"
-echo "closed with status 0"
+close_window "$xclose"

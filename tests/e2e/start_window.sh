@@ -11,3 +11,14 @@ start_window() {
     window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || true
     [ -n "$window" ] || fail "no window appeared"
 }
+
+# close_window XCLOSE-BINARY: sends the window the close request that a window manager
+# sends and checks that the program then ends with status 0.
+close_window() {
+    "$1" "$window"
+    local status=0
+    wait "$pid" || status=$?
+    trap - EXIT
+    [ "$status" -eq 0 ] || fail "exit status $status after the close request"
+    echo "closed with status 0"
+}
