@@ -333,6 +333,11 @@ public:
     void setVertices(std::vector<float> InputVertices, std::vector<float> InputColors,
                      std::vector<std::uint32_t> InputIndices, DrawMode InputMode);
 
+    // The draw mode of the mesh as it is drawn now: the mode given to setVertices, or the
+    // other triangle mode after the key 'w' (see keyEventHandler()).
+    // Thread: main thread.
+    DrawMode drawMode() const;
+
     // The built-in mouse navigation, for one record; show() calls it, and so may your
     // own loop. Records of other kinds than ev_mouse are ignored.
     //   left drag            turns the model about its origin, half a degree per pixel
@@ -512,10 +517,10 @@ public:
     // asleep in `glout >> ev`, whichever thread calls it and however the program is
     // linked. Give it type ev_user (the library makes none) to tell it from input.
     // Returns: true once the record waits; false when SDL's queue is full (it holds 128
-    // events: read more often) or the stream has ended, and the record is dropped.
+    // events, classic SDL 1.2 127: read more often), and the record is dropped. After the
+    // stream has ended a record still waits, but no read delivers it.
     // Expects: any record; works before open() as well.
-    // Leaves: everything else as it was; allocates only while more than a few records
-    //         wait.
+    // Leaves: everything else as it was. Allocates nothing.
     // Thread: any thread. (SDL_PushEvent from another thread is read as well, as a timer
     //         tick for an SDL_USEREVENT, but it wakes a sleeping reader only where the
     //         program links libtavro statically, or names tavro before SDL when it links

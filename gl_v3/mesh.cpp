@@ -52,6 +52,8 @@ inline float* put_both_windings(float* out, const Triple& t1, const Triple& t2, 
 
 }  // namespace
 
+DrawMode GLcanvas::drawMode() const { return state->mesh.mode; }
+
 void GLcanvas::setVertices(std::vector<float> InputVertices, std::vector<float> InputColors,
                            std::vector<std::uint32_t> InputIndices, DrawMode InputMode) {
     detail::MeshState& m = state->mesh;

@@ -73,6 +73,8 @@ const char kHelpEnd[] =
     "                         16383x16384: what SDL 1.2 and Mesa can draw)\n"
     "  --turn X,Y,Z           the model's turn in degrees about the screen's x, y and z\n"
     "                         axes (default 25,-30,0: seen from a little above and aside)\n"
+    "  --view NAME            a standard view instead, fitted to the window: front, back,\n"
+    "                         left, right, top, bottom or three-quarter (the keys 1 to 7)\n"
     "  --wireframe            the hidden-line wireframe instead of filled triangles\n"
     "  --no-lighting          the picture unlit (in the window the key l does this)\n"
     "With no display the picture is drawn off screen where SDL can (sdl12-compat);\n"
@@ -157,6 +159,7 @@ struct Options {
     int width = 800;
     int height = 600;
     float turn[3] = {25, -30, 0};
+    std::optional<view_side> view;  // a standard view instead of the turn
     bool wireframe = false;
     bool lighting = true;
     bool watch = false;
@@ -198,6 +201,23 @@ bool parse_turn(const std::string& text, Options& o) {
     if (std::sscanf(text.c_str(), "%f,%f,%f%c", &t[0], &t[1], &t[2], &end) != 3) return false;
     std::copy(t, t + 3, o.turn);
     return true;
+}
+
+// The standard views by name, as --view takes them.
+struct NamedView {
+    const char* name;
+    view_side side;
+};
+const NamedView kViews[] = {
+    {"front", view_front}, {"back", view_back},     {"left", view_left},
+    {"right", view_right}, {"top", view_top},       {"bottom", view_bottom},
+    {"three-quarter", view_three_quarter},
+};
+
+bool parse_view(const std::string& text, Options& o) {
+    for (const NamedView& v : kViews)
+        if (text == v.name) o.view = v.side;
+    return o.view.has_value();
 }
 
 // A name ending in .png (any case): the picture is written as PNG, and a name that
@@ -251,6 +271,7 @@ const ValueOption kValueOptions[] = {
     {"--output", "-o", "a file name", parse_output},
     {"--size", nullptr, "WIDTHxHEIGHT, such as 800x600", parse_size},
     {"--turn", nullptr, "three angles in degrees, such as 25,-30,0", parse_turn},
+    {"--view", nullptr, "front, back, left, right, top, bottom or three-quarter", parse_view},
 };
 
 // Options without a value; true if `arg` is one of them.
@@ -363,16 +384,22 @@ float point_size_for(std::size_t points, int width, int height) {
 
 // Hands the mesh to the canvas, fitted so that whatever its size it fills the window;
 // gives the fit, through which the pick key gives points back in the file's coordinates.
-meshfile::Placement hand_over(meshfile::Mesh mesh, const Options& o) {
+meshfile::Placement hand_over(meshfile::Mesh mesh, bool wireframe) {
     const meshfile::Placement placed = meshfile::fit_in_sphere(mesh, 2);
-    const DrawMode mode = o.wireframe && mesh.mode == DRAW_TRIANGLES ? DRAW_WIREFRAME : mesh.mode;
+    const DrawMode mode = wireframe && mesh.mode == DRAW_TRIANGLES ? DRAW_WIREFRAME : mesh.mode;
     std::vector<std::uint32_t> indices = std::move(meshfile::indices(mesh));
     glout.setVertices(std::move(mesh.vertices), std::move(mesh.colors), std::move(indices), mode);
     return placed;
 }
 
-// The model 6 units in front of the eye, where the window first shows it.
-void place_in_front() { glout.translate_abs(0, 0, -6); }
+// The first view: the standard view asked for, fitted; else the model turned as asked
+// (rotate_abs_OC before this) and 6 units in front of the eye, where show() places it.
+void place_first_view(const Options& o) {
+    if (o.view)
+        glout.standard_view(*o.view);
+    else
+        glout.translate_abs(0, 0, -6);
+}
 
 // The files that -o may have made, for end_on_signal: the picture's temporary file (the
 // library writes FILE.part, then renames it to FILE) and the picture, with what was at
@@ -413,7 +440,7 @@ void end_on_signals(const std::string& output) {
 
 // Writes the picture the window would first show; the status.
 int write_picture(const Options& o) {
-    place_in_front();
+    place_first_view(o);
     glout.lighting(o.lighting);
     return glout.screenshot(o.output) ? 0 : 1;
 }
@@ -428,7 +455,7 @@ void run_window(const Options& o, meshfile::Placement placed) {
         p.y = p.y / placed.scale + placed.middle[1];
         p.z = p.z / placed.scale + placed.middle[2];
     };
-    place_in_front();
+    place_first_view(o);
     glout.rotate_abs_OC(0, 0, 0);
     glout.refresh();
     glout.lighting(true);
@@ -437,7 +464,8 @@ void run_window(const Options& o, meshfile::Placement placed) {
         glout.mouseEventHandler(ev);
         glout.keyEventHandler(ev, to_file);
         if (ev.type == ev_user)
-            if (std::optional<meshfile::Mesh> mesh = load(o)) placed = hand_over(std::move(*mesh), o);
+            if (std::optional<meshfile::Mesh> mesh = load(o))
+                placed = hand_over(std::move(*mesh), glout.drawMode() == DRAW_WIREFRAME);
         if (!glout.pending()) glout.refresh();
     }
 }
@@ -485,7 +513,7 @@ int main(int argc, char** argv) {
     else
         glout.open_offscreen(options->width, options->height);  // no window to flash by
     glout.setPointSize(point_size_for(mesh->vertices.size() / 3, options->width, options->height));
-    const meshfile::Placement placed = hand_over(std::move(*mesh), *options);
+    const meshfile::Placement placed = hand_over(std::move(*mesh), options->wireframe);
     glout.rotate_abs_OC(options->turn[0], options->turn[1], options->turn[2]);
     if (!options->output.empty()) return write_picture(*options);
     run_window(*options, placed);

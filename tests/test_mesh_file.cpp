@@ -803,7 +803,7 @@ TEST(MeshViewerUsage, HelpNamesFormatsKeysAndMouse) {
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p ",
-                             "  i ", "point none", "  + / - ", "--colour-by", "--map", "--range", "  viridis ",
+                             "  i ", "point none", "  + = ", "  - ", "  1 ", "  0 ", "--colour-by", "--map", "--range", "  viridis ",
                              "  turbo ", "  coolwarm ", "default turbo"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }

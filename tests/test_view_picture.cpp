@@ -97,6 +97,12 @@ const Case kCases[] = {
     {"EdgeOn", {"--turn", "0,90,0", "--no-lighting"}, 800, 600, {0, 0, 0}, 0, 1},
     // A square picture of 300 pixels: the square fills the same share of the height.
     {"Size", {"--size", "300x300", "--turn", "0,0,0", "--no-lighting"}, 300, 300, {0, 0, 255}, 28, 36},
+    // A standard view is fitted: the square seen straight on fills 90 % of the height
+    // (540 x 540 pixels, 61 %), from the back as well (it is two-sided); seen from the top
+    // it is edge on. --view replaces --turn.
+    {"ViewFront", {"--view", "front", "--no-lighting"}, 800, 600, {0, 0, 255}, 56, 66},
+    {"ViewBack", {"--turn", "0,90,0", "--view=back", "--no-lighting"}, 800, 600, {0, 0, 255}, 56, 66},
+    {"ViewTop", {"--view", "top", "--no-lighting"}, 800, 600, {0, 0, 0}, 0, 1},
 };
 
 class ViewPicture : public ::testing::TestWithParam<Case> {};
@@ -159,6 +165,8 @@ const Fault kFaults[] = {
     {"TurnOfTwoAngles", {"--turn", "1,2", "-o", "{dir}/picture.png", "{torus}"}, 2,
      "tavro-view: --turn wants three angles in degrees, such as 25,-30,0, not \"1,2\"\n"},
     {"OutputWithoutName", {"{torus}", "-o"}, 2, "tavro-view: -o needs a file name\n"},
+    {"UnknownView", {"--view", "above", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --view wants front, back, left, right, top, bottom or three-quarter, not \"above\"\n"},
     {"UnknownOption", {"--frobnicate", "{torus}"}, 2, "tavro-view: unknown option '--frobnicate'\n"},
     {"TwoFiles", {"-o", "{dir}/picture.png", "{torus}", "{torus}"}, 2, "tavro-view: one file at a time, [^\n]*\n"},
     // Sizes past what SDL 1.2 (a row in 65,535 bytes) and Mesa (16384 pixels) can draw,
