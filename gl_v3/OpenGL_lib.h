@@ -154,7 +154,8 @@ struct event {
 //   DRAW_LINES      every pair of indices is a line segment
 //   DRAW_TRIANGLES  every triple of indices is a filled triangle, drawn from both sides,
 //                   lit when lighting is on
-//   DRAW_WIREFRAME  the same triangles as black faces with edges in the vertex colours;
+//   DRAW_WIREFRAME  the same triangles as faces in the background's colour (black unless
+//                   background() sets another) with edges in the vertex colours;
 //                   edges hidden behind nearer faces are not drawn; never lit
 //
 // Any other value is kept as given and drawn as DRAW_POINTS.
@@ -353,8 +354,9 @@ public:
     // Thread: main thread.
     void refresh();
 
-    // Saves the picture that the window shows as a PNG file (8-bit RGB, Width x Height
-    // pixels, rows from the top of the window down): the current mesh, view, draw mode and
+    // Saves the picture that the window shows as a PNG file (8-bit RGB, or 8-bit RGBA
+    // with a see-through background (see background()), Width x Height pixels, rows from
+    // the top of the window down): the current mesh, view, draw mode and
     // lighting switch, exactly as the next refresh() presents them, whether or not that
     // frame has been presented yet. FileName is a path as fopen takes it, relative to the
     // current directory; an existing file of that name is replaced. The picture is first
@@ -470,6 +472,22 @@ public:
     // Does not redraw. Before open() the choice is recorded and open() applies it.
     // Thread: main thread.
     void lighting(bool on);
+
+    // The background: the colour that every frame starts from, in the window and in
+    // every picture. Black and opaque until it is called (today's picture).
+    // Units: r, g, b and alpha from 0 to 1; values outside are clamped, NaN gives 0 (1 for
+    // alpha). An alpha below 1 makes the background see-through in pictures: screenshot()
+    // (and the key 'p') then writes an RGBA PNG whose background pixels carry that alpha
+    // and the colour r, g, b, while the mesh stays opaque (alpha 1). The window shows the
+    // colour r, g, b; what is behind a window does not show through it.
+    // Expects: any values, before or after open(); a see-through picture is drawn into a
+    // framebuffer object (EXT_framebuffer_object) with an alpha channel whatever the
+    // window's visual; a GL without one gives the window's picture with alpha 1.
+    // Leaves: the mesh, view and switches as they are; DRAW_WIREFRAME's faces take the
+    //         background's colour (and alpha) so that they still hide only what is behind
+    //         them. Does not redraw.
+    // Thread: main thread.
+    void background(float r, float g, float b, float alpha = 1);
 
     // Whether the next read (`glout >> ev`) returns at once: true if a record waits, or
     // the close request, or the stream has already ended; false if the read would wait.

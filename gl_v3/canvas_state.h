@@ -87,6 +87,10 @@ struct DrawingState {
     // Units of polygon offset that push the wireframe's black faces behind their own
     // edges, measured for each new window.
     float wireframe_offset_units = 1;
+    // The colour every frame starts from, (r, g, b, alpha) from 0 to 1; black and opaque
+    // until background() is called.
+    float background[4] = {0, 0, 0, 1};
+    bool transparent() const { return background[3] < 1; }
 };
 
 // events.cpp and viewer.cpp: the stream and what the navigation remembers of it.

@@ -5,6 +5,9 @@
 #include "canvas_state.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <vector>
 
 namespace tavro::detail {
 
@@ -43,6 +46,20 @@ bool can_sleep_on(int display_fd);
 // Draws the frame into the back buffer as refresh() presents it, with the mesh drawn as
 // `mode` (the mesh's own mode, but for picking).
 void draw_frame(const CanvasState& s, DrawMode mode);
+// The clear colour from the background (see GLcanvas::background()).
+void apply_background(const CanvasState& s);
+
+// pictures.cpp
+// Reads width x height pixels of `buffer` (GL_RGB or GL_RGBA `format`, one byte each),
+// rows from the bottom up, into `pixels`.
+void read_pixels(int width, int height, GLenum format, GLenum buffer, std::vector<unsigned char>& pixels);
+
+// framebuffer.cpp
+// Draws the frame that refresh() presents into a framebuffer object of the window's size
+// with an alpha channel and `samples` samples a pixel (as many as the GL gives, 0: one),
+// and reads it as read_pixels() does. False, with nothing drawn, where the GL has no
+// framebuffer objects or cannot make this one.
+bool draw_into_framebuffer(const CanvasState& s, int samples, GLenum format, std::vector<unsigned char>& pixels);
 
 // view.cpp
 // Loads OpenGL's model-view matrix from the view (with GL_MODELVIEW the current mode).

@@ -72,7 +72,8 @@ void setup_opengl(detail::CanvasState& s) {
     // OpenGL state contract. Set here whenever the window is made (open, and again at
     // every new size, which may come with a new context) and relied on by every frame:
     // viewport and projection, GL_MODELVIEW as the current matrix mode holding the view,
-    // smooth shading, black clear colour, depth test with the default depth function,
+    // smooth shading, the background as the clear colour (black until background() sets
+    // another; changed otherwise only by background()), depth test with the default depth function,
     // counter-clockwise front faces with back faces as the culled side, filled polygons,
     // points of the point size (changed otherwise only by setPointSize()), light 1 fixed
     // in eye space and colour material for both faces; GL_CULL_FACE and GL_LIGHTING as the
@@ -96,7 +97,7 @@ void setup_opengl(detail::CanvasState& s) {
     detail::load_view(s);
 
     glShadeModel(GL_SMOOTH);
-    glClearColor(0, 0, 0, 0);
+    detail::apply_background(s);
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);

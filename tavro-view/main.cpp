@@ -60,6 +60,10 @@ const char kHelpEnd[] =
     "                         axes (default 25,-30,0: seen from a little above and aside)\n"
     "  --wireframe            the hidden-line wireframe instead of filled triangles\n"
     "  --no-lighting          the picture unlit (in the window the key l does this)\n"
+    "  --background COLOUR    the background: black (the default), white, grey or\n"
+    "                         #rrggbb, such as #336699 (window and picture alike)\n"
+    "  --transparent          the picture's background see-through: an RGBA PNG whose\n"
+    "                         background pixels have alpha 0 (the window shows the colour)\n"
     "With no display the picture is drawn off screen where SDL can (sdl12-compat);\n"
     "classic SDL 1.2 needs a display, a virtual one will do:\n"
     "  xvfb-run -a tavro-view -o picture.png FILE\n"
@@ -122,6 +126,8 @@ struct Options {
     float turn[3] = {25, -30, 0};
     bool wireframe = false;
     bool lighting = true;
+    float background[3] = {0, 0, 0};
+    bool transparent = false;
     Colouring colouring;
 };
 
@@ -146,6 +152,25 @@ bool parse_turn(const std::string& text, Options& o) {
     char end = 0;
     if (std::sscanf(text.c_str(), "%f,%f,%f%c", &t[0], &t[1], &t[2], &end) != 3) return false;
     std::copy(t, t + 3, o.turn);
+    return true;
+}
+
+// A colour's name (black, white, grey or gray) or "#rrggbb" in hexadecimal.
+bool parse_background(const std::string& text, Options& o) {
+    const struct {
+        const char* name;
+        float value;
+    } kGreys[] = {{"black", 0}, {"white", 1}, {"grey", 0.5f}, {"gray", 0.5f}};
+    for (const auto& grey : kGreys)
+        if (text == grey.name) {
+            std::fill(o.background, o.background + 3, grey.value);
+            return true;
+        }
+    unsigned rgb[3];
+    char end = 0;
+    if (text.size() != 7 || std::sscanf(text.c_str(), "#%2x%2x%2x%c", &rgb[0], &rgb[1], &rgb[2], &end) != 3)
+        return false;
+    for (int i = 0; i < 3; ++i) o.background[i] = static_cast<float>(rgb[i]) / 255;
     return true;
 }
 
@@ -194,6 +219,7 @@ const ValueOption kValueOptions[] = {
     {"--output", "-o", "a file name", parse_output},
     {"--size", nullptr, "WIDTHxHEIGHT, such as 800x600", parse_size},
     {"--turn", nullptr, "three angles in degrees, such as 25,-30,0", parse_turn},
+    {"--background", nullptr, "black, white, grey or #rrggbb", parse_background},
 };
 
 // Options without a value; true if `arg` is one of them.
@@ -202,6 +228,8 @@ bool parse_switch(const std::string& arg, Options& o) {
         o.wireframe = true;
     else if (arg == "--no-lighting")
         o.lighting = false;
+    else if (arg == "--transparent")
+        o.transparent = true;
     else
         return false;
     return true;
@@ -323,6 +351,8 @@ int main(int argc, char** argv) {
     const meshfile::Placement placed = meshfile::fit_in_sphere(*mesh, 2);
 
     glout.title(std::filesystem::path(options.file).filename().string() + " - tavro-view");
+    glout.background(options.background[0], options.background[1], options.background[2],
+                     options.transparent ? 0 : 1);
     if (options.output.empty())
         glout.open(options.width, options.height);
     else

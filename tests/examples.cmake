@@ -18,6 +18,10 @@ target_link_libraries(test_mesh_file PRIVATE tavro::meshfile)
 # tavro-view -o: pictures with the batch options, faults, and no display at all.
 tavro_add_viewer_test(test_view_picture test_view_picture.cpp)
 
+# The background: its colour and alpha in frames and pictures, from the library and from
+# tavro-view's options.
+tavro_add_viewer_test(test_background test_background.cpp)
+
 # The colour maps against their published tables, with nothing of a window.
 tavro_add_test(test_colormap test_colormap.cpp)
 target_link_libraries(test_colormap PRIVATE tavro::colormap)

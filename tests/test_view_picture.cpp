@@ -149,6 +149,10 @@ const Fault kFaults[] = {
     {"TurnOfTwoAngles", {"--turn", "1,2", "-o", "{dir}/picture.png", "{torus}"}, 2,
      "tavro-view: --turn wants three angles in degrees, such as 25,-30,0, not \"1,2\"\n"},
     {"OutputWithoutName", {"{torus}", "-o"}, 2, "tavro-view: -o needs a file name\n"},
+    {"UnknownBackground", {"--background", "pink", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --background wants black, white, grey or #rrggbb, not \"pink\"\n"},
+    {"ShortHexBackground", {"--background=#fff", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --background=#fff wants black, white, grey or #rrggbb, not \"#fff\"\n"},
     {"UnknownOption", {"--frobnicate", "{torus}"}, 2, "tavro-view: unknown option '--frobnicate'\n"},
     {"TwoFiles", {"-o", "{dir}/picture.png", "{torus}", "{torus}"}, 2, "tavro-view: one file at a time, [^\n]*\n"},
 };
