@@ -18,7 +18,7 @@
 //     while (glout >> ev) {                              // blocks; ends when the window closes
 //         if (ev.type == ev_key && ev.keycode == 'q') break;
 //         glout.mouseEventHandler(ev);                   // the built-in navigation, if wanted
-//         glout.keyEventHandler(ev);                     // and the viewer's keys (l, w, p, i, + -)
+//         glout.keyEventHandler(ev);                     // and the viewer's keys (l, s, w, p, i, + -)
 //         if (!glout.pending()) glout.refresh();         // draw once the waiting input is read
 //     }
 //
@@ -185,6 +185,7 @@ struct key_binding {
 // order a help text lists them. This is the table:
 //
 //   l     lighting on and off (it shows on filled triangles)
+//   s     smooth or flat shading (it shows on lit filled triangles)
 //   w     filled triangles or the hidden-line wireframe
 //   p     save the picture as tavro-0001.png, tavro-0002.png... (the first free name)
 //         in the current directory, and print "saved picture <name>"
@@ -327,6 +328,7 @@ public:
     // other record (releases, other keys, the mouse, ticks) changes nothing.
     //   'l' switches lighting (see lighting()).
     //   'w' switches between DRAW_TRIANGLES and DRAW_WIREFRAME (other modes stay).
+    //   's' switches smooth shading (see smooth_shading()), keeping the crease angle.
     //   'p' saves the picture (see screenshot()) in the current directory under the first
     //       free name of tavro-0001.png, tavro-0002.png, ... and prints "saved picture
     //       <name>" on stdout.
@@ -488,6 +490,42 @@ public:
     //         them. Does not redraw.
     // Thread: main thread.
     void background(float r, float g, float b, float alpha = 1);
+
+    // Smooth or flat shading of lit triangles. Flat (the default, today's picture) gives
+    // each triangle its face normal, so every facet shows. Smooth gives each corner a normal
+    // of its own, which lighting blends across the triangle: the normal that setNormals()
+    // gave its vertex, or else the sum of the face normals (weighted by area) of the
+    // triangles that meet at the corner's position and lie within `crease_degrees` of the
+    // corner's own triangle; where faces meet at a sharper angle the edge stays sharp (a
+    // cube's edges, at 90 degrees, with the default 60). Corners at one position are
+    // shared whatever their vertex numbers, so a mesh that repeats each vertex for every
+    // triangle (as STL files do) is smoothed as well.
+    // Units: degrees from 0 (every edge sharp) to 180 (no edge sharp); values outside are
+    //        clamped, NaN gives 60.
+    // Expects: any mesh; it shows in DRAW_TRIANGLES with lighting on, and changes nothing
+    //          in the other modes. Costs a sort of the triangles' corners by position
+    //          when switched on and for each new mesh while it is on (about a second for
+    //          a million triangles).
+    // Leaves: the stored positions, colours and the corners' order as they are: only the
+    //         normals change, one per stored corner (the second winding's copy gets the
+    //         opposite normal), so drawing does not change shape; switched off, the
+    //         normals are again exactly those of setVertices(). Does not redraw.
+    // Thread: main thread.
+    void smooth_shading(bool on, float crease_degrees = 60);
+
+    // Whether smooth shading is on (false on a fresh canvas).
+    // Thread: main thread.
+    bool smooth_shading() const;
+
+    // Normals of the program's own for smooth shading: (x, y, z) per vertex of the mesh
+    // last given to setVertices(), numbered as its vertices (a file's normals:
+    // meshfile::Mesh::normals). They need not be of unit length. setVertices() forgets
+    // them; an empty array, or one without a normal for every vertex that a triangle uses,
+    // leaves the normals computed as smooth_shading() says.
+    // Leaves: the mesh as it is; with smooth shading off nothing shows until it is
+    //         switched on. Does not redraw.
+    // Thread: main thread.
+    void setNormals(std::vector<float> InputNormals);
 
     // Whether the next read (`glout >> ev`) returns at once: true if a record waits, or
     // the close request, or the stream has already ended; false if the read would wait.

@@ -49,6 +49,14 @@ void draw_frame(const CanvasState& s, DrawMode mode);
 // The clear colour from the background (see GLcanvas::background()).
 void apply_background(const CanvasState& s);
 
+// mesh.cpp
+// The flat normals of the stored triangles, as setVertices() stores them.
+void put_flat_normals(MeshState& m);
+
+// shading.cpp
+// After setVertices(): the program's normals forgotten; smooth normals where asked for.
+void mesh_replaced(CanvasState& s);
+
 // pictures.cpp
 // Reads width x height pixels of `buffer` (GL_RGB or GL_RGBA `format`, one byte each),
 // rows from the bottom up, into `pixels`.

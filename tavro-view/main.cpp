@@ -60,6 +60,10 @@ const char kHelpEnd[] =
     "                         axes (default 25,-30,0: seen from a little above and aside)\n"
     "  --wireframe            the hidden-line wireframe instead of filled triangles\n"
     "  --no-lighting          the picture unlit (in the window the key l does this)\n"
+    "  --flat                 flat shading: every facet shows (in the window the key s\n"
+    "                         switches); smooth shading is the default, with the file's\n"
+    "                         own normals where it has them (PLY nx ny nz, OBJ vn, OFF's\n"
+    "                         N), else computed, edges sharper than 60 degrees kept\n"
     "  --background COLOUR    the background: black (the default), white, grey or\n"
     "                         #rrggbb, such as #336699 (window and picture alike)\n"
     "  --transparent          the picture's background see-through: an RGBA PNG whose\n"
@@ -76,6 +80,7 @@ const char kHelpEnd[] =
     "  wheel              nearer / farther\n"
     "Keys:\n"
     "  l                  lighting on and off\n"
+    "  s                  smooth or flat shading\n"
     "  w                  filled triangles or the hidden-line wireframe\n"
     "  p                  save the picture as tavro-0001.png, tavro-0002.png... in the\n"
     "                     current directory\n"
@@ -126,6 +131,7 @@ struct Options {
     float turn[3] = {25, -30, 0};
     bool wireframe = false;
     bool lighting = true;
+    bool smooth = true;
     float background[3] = {0, 0, 0};
     bool transparent = false;
     Colouring colouring;
@@ -230,6 +236,8 @@ bool parse_switch(const std::string& arg, Options& o) {
         o.lighting = false;
     else if (arg == "--transparent")
         o.transparent = true;
+    else if (arg == "--flat")
+        o.smooth = false;
     else
         return false;
     return true;
@@ -361,6 +369,8 @@ int main(int argc, char** argv) {
     const DrawMode mode = options.wireframe && mesh->mode == DRAW_TRIANGLES ? DRAW_WIREFRAME : mesh->mode;
     std::vector<std::uint32_t> indices = std::move(meshfile::indices(*mesh));
     glout.setVertices(std::move(mesh->vertices), std::move(mesh->colors), std::move(indices), mode);
+    glout.setNormals(std::move(mesh->normals));
+    glout.smooth_shading(options.smooth);
     glout.rotate_abs_OC(options.turn[0], options.turn[1], options.turn[2]);
     if (!options.output.empty()) return write_picture(options);
     glout.show([&placed](pick_result& p) {

@@ -730,6 +730,49 @@ TEST(MeshFileShape, LeftOutVerticesTakeTheirPropertiesWithThem) {
     EXPECT_EQ(*meshfile::property(m, "quality"), (std::vector<float>{0.5f, 0.7f}));
 }
 
+// ---- normals --------------------------------------------------------------------------------
+
+struct NormalCase {
+    const char* name;
+    const char* file;
+    std::string content;
+    std::vector<float> normals;  // empty: the file gives none usable
+};
+TAVRO_PRINT_CASE_AS_NAME(NormalCase)
+
+const std::string kNxyz = "property float nx\nproperty float ny\nproperty float nz\n";
+
+const NormalCase kNormalCases[] = {
+    {"PlyNxNyNz", "n.ply", ply("ascii", "element vertex 3\n" + kXyz + kNxyz + "element face 1\n"
+                                        "property list uchar int vertex_indices\n",
+                               "0 0 0 0 0 1\n1 0 0 0 1 0\n0 1 0 1 0 0\n3 0 1 2\n"),
+     {0, 0, 1, 0, 1, 0, 1, 0, 0}},
+    {"PlyWithoutNz", "n.ply", ply("ascii", "element vertex 1\n" + kXyz + "property float nx\nproperty float ny\n",
+                                  "0 0 0 1 0\n"),
+     {}},
+    {"PlyLeftOutVertexTakesItsNormal", "n.ply", ply("ascii", "element vertex 2\n" + kXyz + kNxyz,
+                                                    "nan 0 0 0 0 1\n1 0 0 0 1 0\n"),
+     {0, 1, 0}},
+    {"ObjVnThroughTheCorners", "n.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 1 0\nf 1//1 2//2 3/7/-1\n",
+     {0, 0, 1, 0, 1, 0, 0, 1, 0}},
+    {"ObjCornerWithoutNormal", "n.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3\n", {}},
+    {"ObjTwoNormalsAtOneVertex", "n.obj",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvn 0 0 1\nvn 1 0 0\nf 1//1 2//1 3//1\nf 2//2 4//2 3//2\n", {}},
+    {"ObjWithoutVn", "n.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", {}},
+    {"OffN", "n.off", "NOFF\n3 1 0\n0 0 0 0 0 1\n1 0 0 0 0 2\n0 1 0 0 0 3\n3 0 1 2\n", {0, 0, 1, 0, 0, 2, 0, 0, 3}},
+    {"OffWithoutN", "n.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", {}},
+};
+
+class MeshFileNormals : public ::testing::TestWithParam<NormalCase> {};
+
+TEST_P(MeshFileNormals, OnePerVertexOrNone) {
+    const NormalCase& c = GetParam();
+    const meshfile::Mesh m = read_text(c.file, c.content);
+    EXPECT_EQ(m.normals, c.normals);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MeshFileNormals, ::testing::ValuesIn(kNormalCases), tavro_test::ParamName{});
+
 // ---- the program's own arguments ----------------------------------------------------------
 
 TEST(MeshViewerUsage, NoFileNameGivesUsageAndStatus2) {

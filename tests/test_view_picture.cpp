@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -125,6 +126,21 @@ TEST(ViewPictureWireframe, DrawsTheEdgesInTheFileColour) {
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x) blue += same(f.at(x, y), {0, 0, 255});
     EXPECT_GT(blue, 4 * 250);  // four sides and a diagonal, each well over 250 pixels
+}
+
+// Smooth shading is the viewer's default; --flat shows the facets as the library draws
+// them by default.
+TEST(ViewPictureShading, SmoothByDefaultFlatOnRequest) {
+    const std::string smooth = (scratch_dir() / "smooth.png").string(), flat = (scratch_dir() / "flat.png").string();
+    ASSERT_EQ(picture({}, torus(), smooth).exit_status, 0);
+    ASSERT_EQ(picture({"--flat"}, torus(), flat).exit_status, 0);
+    const Frame s = tavro_test::decode_png(smooth), f = tavro_test::decode_png(flat);
+    ASSERT_EQ(s.rgb.size(), f.rgb.size());
+    int differ = 0;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) differ += std::abs(s.at(x, y).g - f.at(x, y).g) > 8;
+    EXPECT_GT(differ, 5000) << "the torus's facets show in both";
+    EXPECT_EQ(s.count_lit(), f.count_lit()) << "the same outline";
 }
 
 // ---- faults ----------------------------------------------------------------------------------
