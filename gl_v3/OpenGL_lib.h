@@ -527,6 +527,27 @@ public:
     // Thread: main thread.
     void setNormals(std::vector<float> InputNormals);
 
+    // Smooth edges (anti-aliasing): silhouettes and the wireframe's lines blend into what
+    // is behind them over a pixel instead of stepping. Off by default (today's picture).
+    // Pictures (screenshot(), the key 'p', with or without a display) are drawn into a
+    // multisampled framebuffer object (EXT_framebuffer_object, EXT_framebuffer_multisample
+    // and EXT_framebuffer_blit; 4 samples a pixel, or as many as the GL gives) and
+    // resolved. The window is multisampled where the GL offers it (4 samples; Mesa's
+    // software renderer does): the window asks for it when it is made, so switch it on
+    // before open() for the window; switched after open(), the window follows at its next
+    // making (resizable(), a new size) where SDL can give a new visual, and at once where
+    // the window already has samples. A GL without these gives unsmoothed pictures and
+    // window, and nothing fails.
+    // Costs: on Mesa's software renderer about 3 times a frame's drawing in the window at
+    // a million triangles, and a picture's drawing about as much (docs/performance.md).
+    // Leaves: the mesh, view and other switches as they are. Does not redraw.
+    // Thread: main thread.
+    void smooth_edges(bool on);
+
+    // Whether smooth edges are on (false on a fresh canvas).
+    // Thread: main thread.
+    bool smooth_edges() const;
+
     // Whether the next read (`glout >> ev`) returns at once: true if a record waits, or
     // the close request, or the stream has already ended; false if the read would wait.
     // Events that the stream passes over (focus, exposure, keys with symbol 0) do not

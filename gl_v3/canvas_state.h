@@ -92,6 +92,7 @@ struct DrawingState {
     // until background() is called.
     float background[4] = {0, 0, 0, 1};
     bool transparent() const { return background[3] < 1; }
+    bool smooth_edges = false;  // smooth_edges(): multisampling in the window and pictures
 };
 
 // shading.cpp: flat or smooth normals.

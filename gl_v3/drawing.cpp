@@ -78,6 +78,13 @@ void apply_background(const CanvasState& s) {
     glClearColor(bg[0], bg[1], bg[2], s.drawing.transparent() ? bg[3] : 0);
 }
 
+void apply_smooth_edges(const CanvasState& s) {
+    if (s.drawing.smooth_edges)
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+}
+
 }  // namespace detail
 
 void GLcanvas::refresh() {
@@ -112,6 +119,13 @@ void GLcanvas::background(float r, float g, float b, float alpha) {
     d.background[3] = unit_value(alpha, 1);
     if (state->window.is_open()) detail::apply_background(*state);
 }
+
+void GLcanvas::smooth_edges(bool on) {
+    state->drawing.smooth_edges = on;
+    if (state->window.is_open()) detail::apply_smooth_edges(*state);
+}
+
+bool GLcanvas::smooth_edges() const { return state->drawing.smooth_edges; }
 
 float GLcanvas::pointSize() const { return state->drawing.point_size; }
 

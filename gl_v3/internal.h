@@ -48,6 +48,8 @@ bool can_sleep_on(int display_fd);
 void draw_frame(const CanvasState& s, DrawMode mode);
 // The clear colour from the background (see GLcanvas::background()).
 void apply_background(const CanvasState& s);
+// GL_MULTISAMPLE as smooth_edges() wants it.
+void apply_smooth_edges(const CanvasState& s);
 
 // mesh.cpp
 // The flat normals of the stored triangles, as setVertices() stores them.
@@ -63,11 +65,17 @@ void mesh_replaced(CanvasState& s);
 void read_pixels(int width, int height, GLenum format, GLenum buffer, std::vector<unsigned char>& pixels);
 
 // framebuffer.cpp
-// Draws the frame that refresh() presents into a framebuffer object of the window's size
-// with an alpha channel and `samples` samples a pixel (as many as the GL gives, 0: one),
-// and reads it as read_pixels() does. False, with nothing drawn, where the GL has no
-// framebuffer objects or cannot make this one.
-bool draw_into_framebuffer(const CanvasState& s, int samples, GLenum format, std::vector<unsigned char>& pixels);
+// How a picture is sampled: `samples` a pixel (0: one) at `scale` times the window's size.
+struct PictureSampling {
+    int samples;
+    int scale;
+};
+// Draws the frame that refresh() presents into a framebuffer object with an alpha
+// channel, sampled as asked (as far as the GL can), and reads it at the window's size as
+// read_pixels() does. False, with nothing drawn, where the GL has no framebuffer objects
+// or cannot make this one.
+bool draw_into_framebuffer(const CanvasState& s, const PictureSampling& sampling, GLenum format,
+                           std::vector<unsigned char>& pixels);
 
 // view.cpp
 // Loads OpenGL's model-view matrix from the view (with GL_MODELVIEW the current mode).

@@ -39,12 +39,21 @@ PixelFormat picture_format(const detail::CanvasState& s) {
     return {GL_RGB, PNG_FORMAT_RGB};
 }
 
+// A smoothed picture: 4 samples a pixel (Mesa's software renderer gives at most 4) at
+// twice the window's size: 16 samples a pixel.
+constexpr detail::PictureSampling kSmoothPicture = {4, 2};
+constexpr detail::PictureSampling kPlainPicture = {0, 1};
+
 // The frame that refresh() presents, in `format`, rows from the bottom up. A see-through
 // background needs an alpha channel, which a framebuffer object has whatever the window's
-// visual; every other picture is read from the buffer that frames are drawn into.
+// visual, and smooth edges need samples, which the window's own buffer does not give
+// back (its samples are resolved only when the frame is presented); every other picture
+// is read from the buffer that frames are drawn into.
 std::vector<unsigned char> draw_picture(const detail::CanvasState& s, const PixelFormat& format) {
     std::vector<unsigned char> pixels;
-    if (s.drawing.transparent() && detail::draw_into_framebuffer(s, 0, format.gl, pixels)) return pixels;
+    const detail::PictureSampling& sampling = s.drawing.smooth_edges ? kSmoothPicture : kPlainPicture;
+    if ((s.drawing.transparent() || s.drawing.smooth_edges) && detail::draw_into_framebuffer(s, sampling, format.gl, pixels))
+        return pixels;
     detail::draw_frame(s, s.mesh.mode);
     // GL_BACK of a window; sdl12-compat may give a framebuffer object's colour attachment
     // instead, which has no GL_BACK.

@@ -35,6 +35,13 @@ GLfloat depth_step_units() {
     return bits > 24 ? std::ldexp(1.0f, bits - 24) : 1.0f;
 }
 
+// The samples a pixel that the next window asks for: 4 (what Mesa's software renderer
+// offers) or none, SDL's default.
+void ask_for_samples(bool smooth) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, smooth ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, smooth ? 4 : 0);
+}
+
 // Makes the window (or makes it again) at width x height pixels, at least 1 x 1: sizes
 // below one pixel would divide by zero in the projection figures.
 void make_window(detail::CanvasState& s, int width, int height) {
@@ -52,7 +59,15 @@ void make_window(detail::CanvasState& s, int width, int height) {
     setenv("SDL_VIDEO_X11_WMCLASS", program_name(), 0);
     apply_title(w);
     const Uint32 flags = SDL_OPENGL | (w.resizable ? SDL_RESIZABLE : 0);
-    if (!SDL_SetVideoMode(w.width, w.height, info->vfmt->BitsPerPixel, flags)) {
+    // Smooth edges ask for a multisampled window; where the GL has none, the window is
+    // made without (pictures are smoothed all the same, see framebuffer.cpp).
+    ask_for_samples(s.drawing.smooth_edges);
+    bool made = SDL_SetVideoMode(w.width, w.height, info->vfmt->BitsPerPixel, flags) != nullptr;
+    if (!made && s.drawing.smooth_edges) {
+        ask_for_samples(false);
+        made = SDL_SetVideoMode(w.width, w.height, info->vfmt->BitsPerPixel, flags) != nullptr;
+    }
+    if (!made) {
         detail::report(s, "Couldn't set video mode: %s\n", SDL_GetError());
         std::exit(1);
     }
@@ -78,7 +93,9 @@ void setup_opengl(detail::CanvasState& s) {
     // points of the point size (changed otherwise only by setPointSize()), light 1 fixed
     // in eye space and colour material for both faces; GL_CULL_FACE and GL_LIGHTING as the
     // draw mode and the lighting switch want them (switched otherwise only by
-    // apply_mode_switches()); light 0, GL_NORMALIZE and blending stay off.
+    // apply_mode_switches()); GL_MULTISAMPLE on exactly while smooth edges are on (it acts
+    // only in a multisampled window or picture; changed otherwise only by smooth_edges());
+    // light 0, GL_NORMALIZE and blending stay off.
     // Every piece of state that a window needs belongs here, nowhere else.
     detail::WindowState& w = s.window;
     set_figures(w);
@@ -115,6 +132,7 @@ void setup_opengl(detail::CanvasState& s) {
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     detail::apply_mode_switches(s);
+    detail::apply_smooth_edges(s);
 }
 
 }  // namespace

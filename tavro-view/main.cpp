@@ -60,6 +60,10 @@ const char kHelpEnd[] =
     "                         axes (default 25,-30,0: seen from a little above and aside)\n"
     "  --wireframe            the hidden-line wireframe instead of filled triangles\n"
     "  --no-lighting          the picture unlit (in the window the key l does this)\n"
+    "  --jagged-edges         no smoothing of edges; -o pictures smooth them by default\n"
+    "                         (multisampling in a framebuffer object)\n"
+    "  --smooth-edges         smooth edges in the window as well (multisampled where the\n"
+    "                         GL offers it; a frame costs about 3 times as much)\n"
     "  --flat                 flat shading: every facet shows (in the window the key s\n"
     "                         switches); smooth shading is the default, with the file's\n"
     "                         own normals where it has them (PLY nx ny nz, OBJ vn, OFF's\n"
@@ -132,6 +136,7 @@ struct Options {
     bool wireframe = false;
     bool lighting = true;
     bool smooth = true;
+    std::optional<bool> smooth_edges;  // none: in pictures, not in the window
     float background[3] = {0, 0, 0};
     bool transparent = false;
     Colouring colouring;
@@ -238,6 +243,10 @@ bool parse_switch(const std::string& arg, Options& o) {
         o.transparent = true;
     else if (arg == "--flat")
         o.smooth = false;
+    else if (arg == "--smooth-edges")
+        o.smooth_edges = true;
+    else if (arg == "--jagged-edges")
+        o.smooth_edges = false;
     else
         return false;
     return true;
@@ -361,6 +370,7 @@ int main(int argc, char** argv) {
     glout.title(std::filesystem::path(options.file).filename().string() + " - tavro-view");
     glout.background(options.background[0], options.background[1], options.background[2],
                      options.transparent ? 0 : 1);
+    glout.smooth_edges(options.smooth_edges.value_or(!options.output.empty()));
     if (options.output.empty())
         glout.open(options.width, options.height);
     else

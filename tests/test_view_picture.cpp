@@ -117,14 +117,18 @@ TEST_P(ViewPicture, ShowsWhatTheOptionsAskFor) {
 
 INSTANTIATE_TEST_SUITE_P(Options, ViewPicture, ::testing::ValuesIn(kCases), tavro_test::ParamName());
 
-// The wireframe draws the square's four sides and its diagonal in blue.
+// The wireframe draws the square's four sides and its diagonal in blue (smoothed edges
+// blend the blue with the black background: blue of any strength above half).
 TEST(ViewPictureWireframe, DrawsTheEdgesInTheFileColour) {
     const std::string out = (scratch_dir() / "wire.png").string();
     ASSERT_EQ(picture({"--turn", "0,0,0", "--wireframe"}, blue_square(), out).exit_status, 0);
     const Frame f = tavro_test::decode_png(out);
     int blue = 0;
     for (int y = 0; y < f.height; ++y)
-        for (int x = 0; x < f.width; ++x) blue += same(f.at(x, y), {0, 0, 255});
+        for (int x = 0; x < f.width; ++x) {
+            const Rgb p = f.at(x, y);
+            blue += p.r == 0 && p.g == 0 && p.b >= 128;
+        }
     EXPECT_GT(blue, 4 * 250);  // four sides and a diagonal, each well over 250 pixels
 }
 
@@ -132,8 +136,9 @@ TEST(ViewPictureWireframe, DrawsTheEdgesInTheFileColour) {
 // them by default.
 TEST(ViewPictureShading, SmoothByDefaultFlatOnRequest) {
     const std::string smooth = (scratch_dir() / "smooth.png").string(), flat = (scratch_dir() / "flat.png").string();
-    ASSERT_EQ(picture({}, torus(), smooth).exit_status, 0);
-    ASSERT_EQ(picture({"--flat"}, torus(), flat).exit_status, 0);
+    // Jagged edges: the outline's pixels are the same in both.
+    ASSERT_EQ(picture({"--jagged-edges"}, torus(), smooth).exit_status, 0);
+    ASSERT_EQ(picture({"--jagged-edges", "--flat"}, torus(), flat).exit_status, 0);
     const Frame s = tavro_test::decode_png(smooth), f = tavro_test::decode_png(flat);
     ASSERT_EQ(s.rgb.size(), f.rgb.size());
     int differ = 0;
