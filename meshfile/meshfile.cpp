@@ -1,5 +1,7 @@
 #include "tavro_meshfile.h"
 
+#include "polygons.h"
+
 #include <tavro_colormap.h>
 
 #include <algorithm>
@@ -279,11 +281,8 @@ std::uint32_t parse_count(const TextLines& r, std::string_view word) {
 
 std::size_t vertex_count(const Mesh& m) { return m.vertices.size() / 3; }
 
-// Splits the polygon into triangles that share its first corner.
-void add_fan(const Corners& corners, Mesh& m) {
-    for (std::size_t i = 1; i + 1 < corners.size(); ++i)
-        m.triangles.insert(m.triangles.end(), {corners[0], corners[i], corners[i + 1]});
-}
+// Cuts the polygon into triangles inside its outline.
+void add_face(const Corners& corners, Mesh& m) { detail::add_polygon(corners, m.vertices, m.triangles); }
 
 void add_warning(Mesh& m, std::string line) {
     if (!line.empty()) m.warnings.push_back(std::move(line));
@@ -531,7 +530,7 @@ Mesh parse_obj(std::string_view text, const std::string& name) {
         } else if (words[0] == "vn") {
             normals.add(r, words);
         } else if (words[0] == "f") {
-            add_fan(obj_corners(r, words, 3, "face", m, corners), m);
+            add_face(obj_corners(r, words, 3, "face", m, corners), m);
             normals.note(r, words, corners);
         } else if (words[0] == "l") {
             add_obj_line(obj_corners(r, words, 2, "line", m, corners), m);
@@ -661,7 +660,7 @@ void add_off_face(const TextLines& r, const Words& words, Mesh& m, Corners& corn
             r.fail(vertex_out_of_range(words[i], vertex_count(m)));
         corners.push_back(static_cast<std::uint32_t>(v));
     }
-    add_fan(corners, m);
+    add_face(corners, m);
 }
 
 // Reads `count` lines, handing each to `add`; `what` names them when the file ends early.
@@ -1007,7 +1006,7 @@ void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertic
             if (roles[k] == kCorners && corners.size() < 3) in.fail("a face needs at least 3 vertices");
         }
         in.end();
-        if (e.name == "face") add_fan(corners, m);
+        if (e.name == "face") add_face(corners, m);
         if (e.name != "vertex") continue;
         for (int c = kX; c <= kZ; ++c) m.vertices.push_back(to_float(kept[c]));
         for (int c = kRed; coloured && c <= kBlue; ++c) {

@@ -79,7 +79,9 @@
 // encoding, the rest is UTF-8) and a line is one record (PLY). Text may begin with a
 // UTF-8 byte-order mark, which is passed over, or be UTF-16 with a byte-order mark (either
 // byte order), which is read as the same text in UTF-8 (a binary PLY cannot be UTF-16).
-// Polygons are split into triangles as fans from their first corner.
+// Polygons are cut into triangles inside their outline: convex ones as fans from their
+// first corner, concave ones (an L-shaped face) by ear clipping in the plane they face
+// most; a polygon that crosses itself is cut as far as it can be and the rest as a fan.
 // Vertices with a coordinate that is NaN or infinite (or, in text, beyond the float
 // range) are left out together with the triangles and segments that use them (and their
 // values in Mesh::properties), with a warning that says how many; a file with no other

@@ -148,6 +148,26 @@ TEST(ViewPictureShading, SmoothByDefaultFlatOnRequest) {
     EXPECT_EQ(s.count_lit(), f.count_lit()) << "the same outline";
 }
 
+// An L-shaped face (a CAD export's) fills its outline and nothing else: seen straight on,
+// its two arms are white and its missing quarter is background. The file lists it from a
+// corner from which a fan would cover that quarter.
+TEST(ViewPicturePolygons, LShapedFaceFillsItsOutline) {
+    const fs::path file = scratch_dir() / "l.off";
+    std::ofstream(file) << "COFF\n6 1 0\n2 0 0 255 255 255\n2 1 0 255 255 255\n1 1 0 255 255 255\n"
+                           "1 2 0 255 255 255\n0 2 0 255 255 255\n0 0 0 255 255 255\n6 0 1 2 3 4 5\n";
+    const std::string out = (scratch_dir() / "l.png").string();
+    ASSERT_EQ(picture({"--turn", "0,0,0", "--no-lighting", "--jagged-edges"}, file.string(), out).exit_status, 0);
+    const Frame f = tavro_test::decode_png(out);
+    f.save_png(tavro_test::frame_dir() + "/view-picture-l-shape.png");
+    // The L's middle (1, 1) is the picture's middle; one unit of the file is about 170
+    // pixels (its farthest corner is fitted to 2 units, seen from 6 units away).
+    EXPECT_TRUE(same(f.at(315, 215), {255, 255, 255})) << "upper arm";
+    EXPECT_TRUE(same(f.at(485, 385), {255, 255, 255})) << "right arm";
+    EXPECT_TRUE(same(f.at(315, 385), {255, 255, 255})) << "the corner square";
+    EXPECT_TRUE(same(f.at(485, 215), {0, 0, 0})) << "the missing quarter";
+    EXPECT_TRUE(same(f.at(445, 255), {0, 0, 0})) << "the missing quarter, near the inner corner";
+}
+
 // ---- faults ----------------------------------------------------------------------------------
 
 struct Fault {
