@@ -22,7 +22,20 @@ const void* start_of(const Array& a) {
 
 namespace detail {
 
-void draw_frame(const CanvasState& s, DrawMode mode) {
+// One unit of polygon offset is one step of the depth buffer. Up to 24 depth bits that
+// step is at least the rounding of single-precision depth values, and one unit is enough.
+// Deeper buffers (llvmpipe gives 32 bits) have steps far below that rounding: one unit
+// would leave faces that squarely face the viewer at their edges' depth, hiding those
+// edges. There the offset is widened to 2^-24 of the depth range.
+float depth_step_units() {
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    return bits > 24 ? std::ldexp(1.0f, bits - 24) : 1.0f;
+}
+
+void draw_frame(const CanvasState& s, DrawMode mode) { draw_frame(s, mode, s.drawing.wireframe_offset_units); }
+
+void draw_frame(const CanvasState& s, DrawMode mode, float wireframe_offset_units) {
     const MeshState& m = s.mesh;
     // OpenGL state contract: a frame is drawn into the back buffer; it enables the client
     // arrays it needs and leaves every client array disabled, both faces in GL_FILL and
@@ -46,7 +59,7 @@ void draw_frame(const CanvasState& s, DrawMode mode) {
         // the edges at the faces' own depth: edges behind nearer faces fail the depth test.
         glDisableClientState(GL_COLOR_ARRAY);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.0, s.drawing.wireframe_offset_units);
+        glPolygonOffset(1.0, wireframe_offset_units);
         glColor4fv(s.drawing.background);
         if (triangle_count) glDrawArrays(GL_TRIANGLES, 0, triangle_count);
         glDisable(GL_POLYGON_OFFSET_FILL);

@@ -59,14 +59,6 @@ FramebufferApi load_api() {
     return api;
 }
 
-// The depth format with as many bits as the window's depth buffer, so that depth steps
-// (and the wireframe's offset, measured on the window) are the same as in the window.
-GLenum depth_format() {
-    GLint bits = 24;
-    glGetIntegerv(GL_DEPTH_BITS, &bits);
-    return bits > 24 ? GL_DEPTH_COMPONENT32 : bits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16;
-}
-
 // One framebuffer object with a colour and (if `depth`) a depth renderbuffer of
 // width x height pixels and `samples` samples (0: one sample, not multisampled).
 struct Target {
@@ -79,7 +71,7 @@ struct Target {
         api.bind_framebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
         api.gen_renderbuffers(depth ? 2 : 1, renderbuffers);
         attach(renderbuffers[0], GL_RGBA8, GL_COLOR_ATTACHMENT0_EXT, width, height, samples);
-        if (depth) attach(renderbuffers[1], depth_format(), GL_DEPTH_ATTACHMENT_EXT, width, height, samples);
+        if (depth) attach(renderbuffers[1], GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT_EXT, width, height, samples);
     }
     ~Target() {
         api.delete_renderbuffers(2, renderbuffers);
@@ -125,7 +117,7 @@ void draw_scaled(const detail::CanvasState& s, int scale) {
     glViewport(0, 0, s.window.width * scale, s.window.height * scale);
     glPointSize(s.drawing.point_size * static_cast<float>(scale));
     glLineWidth(line_width * static_cast<float>(scale));
-    detail::draw_frame(s, s.mesh.mode);
+    detail::draw_frame(s, s.mesh.mode, detail::depth_step_units());  // the framebuffer's own depth steps
     glLineWidth(line_width);
     glPointSize(s.drawing.point_size);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);

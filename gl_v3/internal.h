@@ -46,6 +46,11 @@ bool can_sleep_on(int display_fd);
 // Draws the frame into the back buffer as refresh() presents it, with the mesh drawn as
 // `mode` (the mesh's own mode, but for picking).
 void draw_frame(const CanvasState& s, DrawMode mode);
+// The same into a buffer whose depth steps differ from the window's: the wireframe's
+// faces pushed back by `wireframe_offset_units` (see depth_step_units()).
+void draw_frame(const CanvasState& s, DrawMode mode, float wireframe_offset_units);
+// Units of polygon offset that push a face back by one step of the bound buffer's depth.
+float depth_step_units();
 // The clear colour from the background (see GLcanvas::background()).
 void apply_background(const CanvasState& s);
 // GL_MULTISAMPLE as smooth_edges() wants it.

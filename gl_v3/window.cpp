@@ -24,17 +24,6 @@ void apply_title(const detail::WindowState& w) {
     SDL_WM_SetCaption(name, name);
 }
 
-// One unit of polygon offset is one step of the depth buffer. Up to 24 depth bits that
-// step is at least the rounding of single-precision depth values, and one unit is enough.
-// Deeper buffers (llvmpipe gives 32 bits) have steps far below that rounding: one unit
-// would leave faces that squarely face the viewer at their edges' depth, hiding those
-// edges. There the offset is widened to 2^-24 of the depth range.
-GLfloat depth_step_units() {
-    GLint bits = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &bits);
-    return bits > 24 ? std::ldexp(1.0f, bits - 24) : 1.0f;
-}
-
 // The samples a pixel that the next window asks for: 4 (what Mesa's software renderer
 // offers) or none, SDL's default.
 void ask_for_samples(bool smooth) {
@@ -122,7 +111,7 @@ void setup_opengl(detail::CanvasState& s) {
     glCullFace(GL_BACK);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glPointSize(s.drawing.point_size);
-    s.drawing.wireframe_offset_units = depth_step_units();
+    s.drawing.wireframe_offset_units = detail::depth_step_units();
 
     const GLfloat LightAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
     const GLfloat LightDiffuse[4] = {1, 1, 1, 0};

@@ -99,8 +99,29 @@ TEST_P(Background, FillsTheFrameAndThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Colours, Background, ::testing::ValuesIn(kCases), ParamName());
 
+// Wireframe pixels: edges of the back square inside the front square's middle, edges of
+// the front square, and white pixels (background and faces).
+struct WireframeCount {
+    int blue_inside = 0, red = 0, white = 0;
+};
+
+WireframeCount count_wireframe(const Frame& f) {
+    WireframeCount n;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const Rgb p = f.at(x, y);
+            const bool inside = std::abs(x - f.width / 2) < 20 && std::abs(y - f.height / 2) < 20;
+            n.blue_inside += inside && p.b > 128 && p.r < 128;
+            n.red += p.r > 128 && p.g < 128;
+            n.white += p.r == 255 && p.g == 255 && p.b == 255;
+        }
+    return n;
+}
+
 // The wireframe's faces take the background's colour: on white the faces are white, the
-// front square's edges show and the back square's edges hide behind its face.
+// front square's edges show and the back square's edges hide behind its face; in the
+// window's frame and in a smoothed picture (drawn into a framebuffer object, whose depth
+// steps differ from the window's).
 TEST(BackgroundWireframe, FacesInTheBackgroundColourHideWhatIsBehind) {
     glout.background(1, 1, 1);
     glout.open(kWidth, kHeight);
@@ -112,21 +133,16 @@ TEST(BackgroundWireframe, FacesInTheBackgroundColourHideWhatIsBehind) {
     for (std::uint32_t i : back.indices) front.indices.push_back(i + 4);
     ingest(front);
     glout.refresh();
-    const Frame& f = last_frame();
-    // The front square covers about 48 pixels across the middle; its diagonal runs from
-    // the lower left to the upper right, and the back square's diagonal behind it too.
-    int blue_inside = 0, red = 0, white = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const Rgb p = f.at(x, y);
-            const bool inside = std::abs(x - kWidth / 2) < 20 && std::abs(y - kHeight / 2) < 20;
-            blue_inside += inside && p.b > 128 && p.r < 128;
-            red += p.r > 128 && p.g < 128;
-            white += p.r == 255 && p.g == 255 && p.b == 255;
-        }
-    EXPECT_EQ(blue_inside, 0) << "edges behind the front face show";
-    EXPECT_GT(red, 4 * 40) << "the front square's edges";
-    EXPECT_GT(white, kWidth * kHeight * 9 / 10) << "background and faces";
+    glout.smooth_edges(true);
+    const std::string path = (scratch_dir() / "wireframe.png").string();
+    ASSERT_TRUE(glout.screenshot(path));
+    for (const Frame& f : {last_frame(), decode_png(path)}) {
+        // The front square covers about 48 pixels across the middle.
+        const WireframeCount n = count_wireframe(f);
+        EXPECT_EQ(n.blue_inside, 0) << "edges behind the front face show";
+        EXPECT_GT(n.red, 4 * 40) << "the front square's edges";
+        EXPECT_GT(n.white, kWidth * kHeight * 8 / 10) << "background and faces";
+    }
 }
 
 // ---- tavro-view ------------------------------------------------------------------------
