@@ -3,6 +3,10 @@
 // loop, the navigation handler per motion record, and allocations per frame and per event.
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include <utility>
 
@@ -80,6 +84,35 @@ void register_picks(const Plan& plan) {
         add("wireframe", tavro::DRAW_WIREFRAME, 320, 240);
         add("lit, over the background", tavro::DRAW_TRIANGLES, 2, 2);
     }
+}
+
+// A picture as screenshot() makes it, with smooth edges (4 samples at twice the size,
+// reduced) against the same picture with jagged edges; both include the PNG file.
+void smoothed_pictures(benchmark::State& st, std::size_t triangles) {
+    ingest(grid_triangles(triangles, Order::coherent), tavro::DRAW_TRIANGLES);
+    glout.lighting(true);
+    const std::string path = "/tmp/tavro_bench_picture_" + std::to_string(getpid()) + ".png";
+    const auto picture = [&path](bool smooth) {
+        return [&path, smooth](Stopwatch& sw) {
+            glout.smooth_edges(smooth);
+            sw.start();
+            benchmark::DoNotOptimize(glout.screenshot(path));
+            sw.stop();
+        };
+    };
+    const PairTimes t = time_pairs(st, picture(true), picture(false));
+    glout.smooth_edges(false);
+    std::remove(path.c_str());
+    set_figure(st, "ms/picture", {t.measured_ns * 1e-6, t.floor_ns * 1e-6, 0});
+}
+
+void register_smoothing(const Plan& plan) {
+    for (const std::size_t n : plan.smoothing_sizes)
+        benchmark::RegisterBenchmark(
+            ("picture, " + count_name(n) + " triangles, lit, smooth edges (floor: jagged edges)").c_str(),
+            [n](benchmark::State& st) { smoothed_pictures(st, n); })
+            ->UseManualTime()
+            ->Iterations(plan.runs(n >= 1000000 ? 5 : 9));
 }
 
 // A mix of what a user sends: motion, a button press and release, a key press and release.
@@ -201,6 +234,7 @@ void register_window(const Plan& plan) {
                                  [](benchmark::State& st) { navigation(st, tavro::btn_right); })
         ->Iterations(plan.runs(200000));
     register_picks(plan);
+    register_smoothing(plan);
 }
 
 }  // namespace tavro_bench

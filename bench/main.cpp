@@ -22,6 +22,7 @@ Plan smoke_plan() {
     p.frame_triangles = 1000;
     p.drag_sizes = {1000};
     p.pick_sizes = {1000};
+    p.smoothing_sizes = {1000};
     p.drag_motions = 10;
     p.key_presses = 3;
     p.idle_seconds = 1;

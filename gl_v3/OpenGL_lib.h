@@ -18,7 +18,7 @@
 //     while (glout >> ev) {                              // blocks; ends when the window closes
 //         if (ev.type == ev_key && ev.keycode == 'q') break;
 //         glout.mouseEventHandler(ev);                   // the built-in navigation, if wanted
-//         glout.keyEventHandler(ev);                     // and the viewer's keys (l, w, p, i, + -)
+//         glout.keyEventHandler(ev);                     // and the viewer's keys (l, s, w, p, i, + -)
 //         if (!glout.pending()) glout.refresh();         // draw once the waiting input is read
 //     }
 //
@@ -154,7 +154,8 @@ struct event {
 //   DRAW_LINES      every pair of indices is a line segment
 //   DRAW_TRIANGLES  every triple of indices is a filled triangle, drawn from both sides,
 //                   lit when lighting is on
-//   DRAW_WIREFRAME  the same triangles as black faces with edges in the vertex colours;
+//   DRAW_WIREFRAME  the same triangles as faces in the background's colour (black unless
+//                   background() sets another) with edges in the vertex colours;
 //                   edges hidden behind nearer faces are not drawn; never lit
 //
 // Any other value is kept as given and drawn as DRAW_POINTS.
@@ -196,6 +197,7 @@ struct key_binding {
 // order a help text lists them. This is the table:
 //
 //   l     lighting on and off (it shows on filled triangles)
+//   s     smooth or flat shading (it shows on lit filled triangles)
 //   w     filled triangles or the hidden-line wireframe
 //   p     save the picture as tavro-0001.png, tavro-0002.png... (the first free name)
 //         in the current directory, and print "saved picture <name>"
@@ -356,6 +358,7 @@ public:
     // other record (releases, other keys, the mouse, ticks) changes nothing.
     //   'l' switches lighting (see lighting()).
     //   'w' switches between DRAW_TRIANGLES and DRAW_WIREFRAME (other modes stay).
+    //   's' switches smooth shading (see smooth_shading()), keeping the crease angle.
     //   'p' saves the picture (see screenshot()) in the current directory under the first
     //       free name of tavro-0001.png, tavro-0002.png, ... and prints "saved picture
     //       <name>" on stdout.
@@ -383,8 +386,9 @@ public:
     // Thread: main thread.
     void refresh();
 
-    // Saves the picture that the window shows as a PNG file (8-bit RGB, Width x Height
-    // pixels, rows from the top of the window down): the current mesh, view, draw mode and
+    // Saves the picture that the window shows as a PNG file (8-bit RGB, or 8-bit RGBA
+    // with a see-through background (see background()), Width x Height pixels, rows from
+    // the top of the window down): the current mesh, view, draw mode and
     // lighting switch, exactly as the next refresh() presents them, whether or not that
     // frame has been presented yet. FileName is a path as fopen takes it, relative to the
     // current directory; an existing file of that name is replaced. The picture is first
@@ -500,6 +504,79 @@ public:
     // Does not redraw. Before open() the choice is recorded and open() applies it.
     // Thread: main thread.
     void lighting(bool on);
+
+    // The background: the colour that every frame starts from, in the window and in
+    // every picture. Black and opaque until it is called (today's picture).
+    // Units: r, g, b and alpha from 0 to 1; values outside are clamped, NaN gives 0 (1 for
+    // alpha). An alpha below 1 makes the background see-through in pictures: screenshot()
+    // (and the key 'p') then writes an RGBA PNG whose background pixels carry that alpha
+    // and the colour r, g, b, while the mesh stays opaque (alpha 1). The window shows the
+    // colour r, g, b; what is behind a window does not show through it.
+    // Expects: any values, before or after open(); a see-through picture is drawn into a
+    // framebuffer object (EXT_framebuffer_object) with an alpha channel whatever the
+    // window's visual; a GL without one gives the window's picture with alpha 1.
+    // Leaves: the mesh, view and switches as they are; DRAW_WIREFRAME's faces take the
+    //         background's colour (and alpha) so that they still hide only what is behind
+    //         them. Does not redraw.
+    // Thread: main thread.
+    void background(float r, float g, float b, float alpha = 1);
+
+    // Smooth or flat shading of lit triangles. Flat (the default, today's picture) gives
+    // each triangle its face normal, so every facet shows. Smooth gives each corner a normal
+    // of its own, which lighting blends across the triangle: the normal that setNormals()
+    // gave its vertex, or else the sum of the face normals (weighted by area) of the
+    // triangles that meet at the corner's position and lie within `crease_degrees` of the
+    // corner's own triangle; where faces meet at a sharper angle the edge stays sharp (a
+    // cube's edges, at 90 degrees, with the default 60). Corners at one position are
+    // shared whatever their vertex numbers, so a mesh that repeats each vertex for every
+    // triangle (as STL files do) is smoothed as well.
+    // Units: degrees from 0 (every edge sharp) to 180 (no edge sharp); values outside are
+    //        clamped, NaN gives 60.
+    // Expects: any mesh; it shows in DRAW_TRIANGLES with lighting on, and changes nothing
+    //          in the other modes. Costs a sort of the triangles' corners by position
+    //          when switched on and for each new mesh while it is on (about a second for
+    //          a million triangles).
+    // Leaves: the stored positions, colours and the corners' order as they are: only the
+    //         normals change, one per stored corner (the second winding's copy gets the
+    //         opposite normal), so drawing does not change shape; switched off, the
+    //         normals are again exactly those of setVertices(). Does not redraw.
+    // Thread: main thread.
+    void smooth_shading(bool on, float crease_degrees = 60);
+
+    // Whether smooth shading is on (false on a fresh canvas).
+    // Thread: main thread.
+    bool smooth_shading() const;
+
+    // Normals of the program's own for smooth shading: (x, y, z) per vertex of the mesh
+    // last given to setVertices(), numbered as its vertices (a file's normals:
+    // meshfile::Mesh::normals). They need not be of unit length. setVertices() forgets
+    // them; an empty array, or one without a normal for every vertex that a triangle uses,
+    // leaves the normals computed as smooth_shading() says.
+    // Leaves: the mesh as it is; with smooth shading off nothing shows until it is
+    //         switched on. Does not redraw.
+    // Thread: main thread.
+    void setNormals(std::vector<float> InputNormals);
+
+    // Smooth edges (anti-aliasing): silhouettes and the wireframe's lines blend into what
+    // is behind them over a pixel instead of stepping. Off by default (today's picture).
+    // Pictures (screenshot(), the key 'p', with or without a display) are drawn into a
+    // multisampled framebuffer object (EXT_framebuffer_object, EXT_framebuffer_multisample
+    // and EXT_framebuffer_blit; 4 samples a pixel, or as many as the GL gives) and
+    // resolved. The window is multisampled where the GL offers it (4 samples; Mesa's
+    // software renderer does): the window asks for it when it is made, so switch it on
+    // before open() for the window; switched after open(), the window follows at its next
+    // making (resizable(), a new size) where SDL can give a new visual, and at once where
+    // the window already has samples. A GL without these gives unsmoothed pictures and
+    // window, and nothing fails.
+    // Costs: on Mesa's software renderer about 3 times a frame's drawing in the window at
+    // a million triangles, and a picture's drawing about as much (docs/performance.md).
+    // Leaves: the mesh, view and other switches as they are. Does not redraw.
+    // Thread: main thread.
+    void smooth_edges(bool on);
+
+    // Whether smooth edges are on (false on a fresh canvas).
+    // Thread: main thread.
+    bool smooth_edges() const;
 
     // Whether the next read (`glout >> ev`) returns at once: true if a record waits, or
     // the close request, or the stream has already ended; false if the read would wait.

@@ -77,7 +77,8 @@ struct MeshState {
     DrawMode mode = DRAW_POINTS;
     array<float> colors;                 // (r, g, b) per drawn vertex
     array<float> vertices;               // (x, y, z) per drawn vertex
-    array<float> normals;                // (x, y, z) per drawn vertex, DRAW_TRIANGLES
+    array<float> normals;                // (x, y, z) per drawn vertex, DRAW_TRIANGLES;
+                                         // rewritten in place by shading.cpp
     std::vector<std::uint32_t> indices;  // drawn in DRAW_POINTS and DRAW_LINES
     std::vector<std::uint32_t> corners;  // input vertex numbers of the kept triangles
     bool triangles() const { return mode == DRAW_TRIANGLES || mode == DRAW_WIREFRAME; }
@@ -90,6 +91,18 @@ struct DrawingState {
     // Units of polygon offset that push the wireframe's black faces behind their own
     // edges, measured for each new window.
     float wireframe_offset_units = 1;
+    // The colour every frame starts from, (r, g, b, alpha) from 0 to 1; black and opaque
+    // until background() is called.
+    float background[4] = {0, 0, 0, 1};
+    bool transparent() const { return background[3] < 1; }
+    bool smooth_edges = false;  // smooth_edges(): multisampling in the window and pictures
+};
+
+// shading.cpp: flat or smooth normals.
+struct ShadingState {
+    bool smooth = false;         // smooth_shading(); flat by default
+    float crease_degrees = 60;   // faces meeting at a sharper angle keep an edge
+    std::vector<float> given_normals;  // setNormals(): (x, y, z) per input vertex, or none
 };
 
 // events.cpp and viewer.cpp: the stream and what the navigation remembers of it.
@@ -112,6 +125,7 @@ struct CanvasState {
     ViewState view;
     MeshState mesh;
     DrawingState drawing;
+    ShadingState shading;
     InputState input;
 };
 

@@ -1,4 +1,5 @@
-// Drawing: a frame of the mesh in its draw mode, the point size and the lighting switch.
+// Drawing: a frame of the mesh in its draw mode, the point size, the lighting switch and
+// the background.
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -21,7 +22,20 @@ const void* start_of(const Array& a) {
 
 namespace detail {
 
-void draw_frame(const CanvasState& s, DrawMode mode) {
+// One unit of polygon offset is one step of the depth buffer. Up to 24 depth bits that
+// step is at least the rounding of single-precision depth values, and one unit is enough.
+// Deeper buffers (llvmpipe gives 32 bits) have steps far below that rounding: one unit
+// would leave faces that squarely face the viewer at their edges' depth, hiding those
+// edges. There the offset is widened to 2^-24 of the depth range.
+float depth_step_units() {
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    return bits > 24 ? std::ldexp(1.0f, bits - 24) : 1.0f;
+}
+
+void draw_frame(const CanvasState& s, DrawMode mode) { draw_frame(s, mode, s.drawing.wireframe_offset_units); }
+
+void draw_frame(const CanvasState& s, DrawMode mode, float wireframe_offset_units) {
     const MeshState& m = s.mesh;
     // OpenGL state contract: a frame is drawn into the back buffer; it enables the client
     // arrays it needs and leaves every client array disabled, both faces in GL_FILL and
@@ -41,12 +55,12 @@ void draw_frame(const CanvasState& s, DrawMode mode) {
         glDisableClientState(GL_NORMAL_ARRAY);
         break;
     case DRAW_WIREFRAME:
-        // Black faces pushed back in depth, then the edges at the faces' own depth:
-        // edges behind nearer faces fail the depth test.
+        // Faces in the background's colour (black by default) pushed back in depth, then
+        // the edges at the faces' own depth: edges behind nearer faces fail the depth test.
         glDisableClientState(GL_COLOR_ARRAY);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.0, s.drawing.wireframe_offset_units);
-        glColor3f(0, 0, 0);
+        glPolygonOffset(1.0, wireframe_offset_units);
+        glColor4fv(s.drawing.background);
         if (triangle_count) glDrawArrays(GL_TRIANGLES, 0, triangle_count);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnableClientState(GL_COLOR_ARRAY);
@@ -70,6 +84,20 @@ void draw_frame(const CanvasState& s, DrawMode mode) {
     glDisableClientState(GL_COLOR_ARRAY);
 }
 
+void apply_background(const CanvasState& s) {
+    // OpenGL state contract: the clear colour is the background; its alpha is 0 unless the
+    // background is see-through (a window without alpha bits ignores it).
+    const float* bg = s.drawing.background;
+    glClearColor(bg[0], bg[1], bg[2], s.drawing.transparent() ? bg[3] : 0);
+}
+
+void apply_smooth_edges(const CanvasState& s) {
+    if (s.drawing.smooth_edges)
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+}
+
 }  // namespace detail
 
 void GLcanvas::refresh() {
@@ -88,6 +116,29 @@ void GLcanvas::setPointSize(float Pixels) {
     size = Pixels >= 1 ? std::round(std::min(Pixels, kLargest)) : 1;
     if (state->window.is_open()) glPointSize(size);
 }
+
+namespace {
+
+// A colour component from 0 to 1; NaN gives `otherwise`.
+float unit_value(float v, float otherwise) { return v >= 0 ? std::min(v, 1.0f) : v < 0 ? 0.0f : otherwise; }
+
+}  // namespace
+
+void GLcanvas::background(float r, float g, float b, float alpha) {
+    detail::DrawingState& d = state->drawing;
+    d.background[0] = unit_value(r, 0);
+    d.background[1] = unit_value(g, 0);
+    d.background[2] = unit_value(b, 0);
+    d.background[3] = unit_value(alpha, 1);
+    if (state->window.is_open()) detail::apply_background(*state);
+}
+
+void GLcanvas::smooth_edges(bool on) {
+    state->drawing.smooth_edges = on;
+    if (state->window.is_open()) detail::apply_smooth_edges(*state);
+}
+
+bool GLcanvas::smooth_edges() const { return state->drawing.smooth_edges; }
 
 float GLcanvas::pointSize() const { return state->drawing.point_size; }
 

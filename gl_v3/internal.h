@@ -5,6 +5,9 @@
 #include "canvas_state.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <vector>
 
 namespace tavro::detail {
 
@@ -43,6 +46,41 @@ bool can_sleep_on(int display_fd);
 // Draws the frame into the back buffer as refresh() presents it, with the mesh drawn as
 // `mode` (the mesh's own mode, but for picking).
 void draw_frame(const CanvasState& s, DrawMode mode);
+// The same into a buffer whose depth steps differ from the window's: the wireframe's
+// faces pushed back by `wireframe_offset_units` (see depth_step_units()).
+void draw_frame(const CanvasState& s, DrawMode mode, float wireframe_offset_units);
+// Units of polygon offset that push a face back by one step of the bound buffer's depth.
+float depth_step_units();
+// The clear colour from the background (see GLcanvas::background()).
+void apply_background(const CanvasState& s);
+// GL_MULTISAMPLE as smooth_edges() wants it.
+void apply_smooth_edges(const CanvasState& s);
+
+// mesh.cpp
+// The flat normals of the stored triangles, as setVertices() stores them.
+void put_flat_normals(MeshState& m);
+
+// shading.cpp
+// After setVertices(): the program's normals forgotten; smooth normals where asked for.
+void mesh_replaced(CanvasState& s);
+
+// pictures.cpp
+// Reads width x height pixels of `buffer` (GL_RGB or GL_RGBA `format`, one byte each),
+// rows from the bottom up, into `pixels`.
+void read_pixels(int width, int height, GLenum format, GLenum buffer, std::vector<unsigned char>& pixels);
+
+// framebuffer.cpp
+// How a picture is sampled: `samples` a pixel (0: one) at `scale` times the window's size.
+struct PictureSampling {
+    int samples;
+    int scale;
+};
+// Draws the frame that refresh() presents into a framebuffer object with an alpha
+// channel, sampled as asked (as far as the GL can), and reads it at the window's size as
+// read_pixels() does. False, with nothing drawn, where the GL has no framebuffer objects
+// or cannot make this one.
+bool draw_into_framebuffer(const CanvasState& s, const PictureSampling& sampling, GLenum format,
+                           std::vector<unsigned char>& pixels);
 
 // view.cpp
 // Loads OpenGL's model-view matrix from the view (with GL_MODELVIEW the current mode).

@@ -45,6 +45,27 @@ inline void put_corners(std::uint32_t* out, std::uint32_t k1, std::uint32_t k2, 
     out[2] = k3;
 }
 
+// The unit face normal (corner 2 - corner 1) x (corner 3 - corner 2); (0, 0, 0) for a
+// triangle whose corners lie on one line.
+inline Triple face_normal(const Triple& p1, const Triple& p2, const Triple& p3) {
+    const float x1 = p1.x, y1 = p1.y, z1 = p1.z;
+    const float x2 = p2.x, y2 = p2.y, z2 = p2.z;
+    const float x3 = p3.x, y3 = p3.y, z3 = p3.z;
+    float Nx = (y2 - y1) * (z3 - z2) - (z2 - z1) * (y3 - y2);
+    float Ny = (z2 - z1) * (x3 - x2) - (x2 - x1) * (z3 - z2);
+    float Nz = (x2 - x1) * (y3 - y2) - (y2 - y1) * (x3 - x2);
+    float len = std::sqrt(Nx * Nx + Ny * Ny + Nz * Nz);
+    if (len == 0) len = 1;
+    return {Nx / len, Ny / len, Nz / len};
+}
+
+// The normals of the six stored corners of one input triangle: N three times, then -N.
+inline float* put_face_normals(float* n, const Triple& N) {
+    n = put3(put3(put3(n, N), N), N);
+    const Triple back = {-N.x, -N.y, -N.z};
+    return put3(put3(put3(n, back), back), back);
+}
+
 // Corners 1, 2, 3, then 2, 1, 3: the two windings of one input triangle.
 inline float* put_both_windings(float* out, const Triple& t1, const Triple& t2, const Triple& t3) {
     return put3(put3(put3(put3(put3(put3(out, t1), t2), t3), t2), t1), t3);
@@ -53,6 +74,17 @@ inline float* put_both_windings(float* out, const Triple& t1, const Triple& t2, 
 }  // namespace
 
 DrawMode GLcanvas::drawMode() const { return state->mesh.mode; }
+
+namespace detail {
+
+void put_flat_normals(MeshState& m) {
+    float* n = m.normals.data();
+    const float* v = m.vertices.data();
+    for (std::size_t t = 0; t < m.vertices.size() / 18; ++t, v += 18)
+        n = put_face_normals(n, face_normal(triple_at(v, 0), triple_at(v, 1), triple_at(v, 2)));
+}
+
+}  // namespace detail
 
 void GLcanvas::setVertices(std::vector<float> InputVertices, std::vector<float> InputColors,
                            std::vector<std::uint32_t> InputIndices, DrawMode InputMode) {
@@ -87,22 +119,7 @@ void GLcanvas::setVertices(std::vector<float> InputVertices, std::vector<float> 
             // none of them has to leave a register.
             const Triple p1 = triple_at(pos, k1), p2 = triple_at(pos, k2), p3 = triple_at(pos, k3);
             v = put_both_windings(v, p1, p2, p3);
-
-            // Face normal: (corner 2 - corner 1) x (corner 3 - corner 2).
-            const float x1 = p1.x, y1 = p1.y, z1 = p1.z;
-            const float x2 = p2.x, y2 = p2.y, z2 = p2.z;
-            const float x3 = p3.x, y3 = p3.y, z3 = p3.z;
-            float Nx = (y2 - y1) * (z3 - z2) - (z2 - z1) * (y3 - y2);
-            float Ny = (z2 - z1) * (x3 - x2) - (x2 - x1) * (z3 - z2);
-            float Nz = (x2 - x1) * (y3 - y2) - (y2 - y1) * (x3 - x2);
-            float len = std::sqrt(Nx * Nx + Ny * Ny + Nz * Nz);
-            if (len == 0) len = 1;
-            Nx /= len;
-            Ny /= len;
-            Nz /= len;
-            n = put3(put3(put3(n, Nx, Ny, Nz), Nx, Ny, Nz), Nx, Ny, Nz);
-            n = put3(put3(put3(n, -Nx, -Ny, -Nz), -Nx, -Ny, -Nz), -Nx, -Ny, -Nz);
-
+            n = put_face_normals(n, face_normal(p1, p2, p3));
             c = put_both_windings(c, triple_at(col, k1), triple_at(col, k2), triple_at(col, k3));
         }
         const std::size_t kept = static_cast<std::size_t>(v - m.vertices.data());
@@ -113,6 +130,7 @@ void GLcanvas::setVertices(std::vector<float> InputVertices, std::vector<float> 
         // (c = 0, 1, 2) is input vertex corners[3t + c]. The caller's copy is moved, not copied.
         InputIndices.resize(static_cast<std::size_t>(kept_corners - InputIndices.data()));
         m.corners = std::move(InputIndices);
+        detail::mesh_replaced(*state);
         return;
     }
 

@@ -28,35 +28,50 @@ bool picture_failed(const detail::CanvasState& s, const std::string& path, const
     return false;
 }
 
-// The back buffer's pixels, 3 bytes each, rows from the bottom up as OpenGL reads them.
-std::vector<unsigned char> read_back_buffer(int width, int height) {
-    // OpenGL state contract: reads the buffer that frames are drawn into (GL_BACK of a
-    // window; sdl12-compat may give a framebuffer object's colour attachment instead,
-    // which has no GL_BACK) with rows packed tight, and leaves the read buffer and
-    // GL_PACK_ALIGNMENT as it found them.
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-    GLint alignment = 4;
-    GLint read_buffer = GL_BACK;
-    GLint draw_buffer = GL_BACK;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glGetIntegerv(GL_READ_BUFFER, &read_buffer);
-    glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(static_cast<GLenum>(draw_buffer));
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    glReadBuffer(static_cast<GLenum>(read_buffer));
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    return rgb;
+// How a picture's pixels are read and written: RGB, or RGBA for a see-through background.
+struct PixelFormat {
+    GLenum gl;
+    png_uint_32 png;
+};
+
+PixelFormat picture_format(const detail::CanvasState& s) {
+    if (s.drawing.transparent()) return {GL_RGBA, PNG_FORMAT_RGBA};
+    return {GL_RGB, PNG_FORMAT_RGB};
 }
 
-// The PNG file of bottom-up RGB rows, or an empty array with libpng's reason in `error`.
+// A smoothed picture: 4 samples a pixel (Mesa's software renderer gives at most 4) at
+// twice the window's size: 16 samples a pixel.
+constexpr detail::PictureSampling kSmoothPicture = {4, 2};
+constexpr detail::PictureSampling kPlainPicture = {0, 1};
+
+// The frame that refresh() presents, in `format`, rows from the bottom up. A see-through
+// background needs an alpha channel, which a framebuffer object has whatever the window's
+// visual, and smooth edges need samples, which the window's own buffer does not give
+// back (its samples are resolved only when the frame is presented); every other picture
+// is read from the buffer that frames are drawn into.
+std::vector<unsigned char> draw_picture(const detail::CanvasState& s, const PixelFormat& format) {
+    std::vector<unsigned char> pixels;
+    const detail::PictureSampling& sampling = s.drawing.smooth_edges ? kSmoothPicture : kPlainPicture;
+    if ((s.drawing.transparent() || s.drawing.smooth_edges) && detail::draw_into_framebuffer(s, sampling, format.gl, pixels))
+        return pixels;
+    detail::draw_frame(s, s.mesh.mode);
+    // GL_BACK of a window; sdl12-compat may give a framebuffer object's colour attachment
+    // instead, which has no GL_BACK.
+    GLint draw_buffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
+    detail::read_pixels(s.window.width, s.window.height, format.gl, static_cast<GLenum>(draw_buffer), pixels);
+    return pixels;
+}
+
+// The PNG file of bottom-up rows in `format`, or an empty array with libpng's reason in
+// `error`.
 std::vector<unsigned char> encode_png(const std::vector<unsigned char>& bottom_up, int width, int height,
-                                      std::string& error) {
+                                      const PixelFormat& format, std::string& error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
+    image.format = format.png;
     std::vector<unsigned char> png(PNG_IMAGE_PNG_SIZE_MAX(image));
     png_alloc_size_t size = png.size();
     // A negative row stride tells libpng that the rows run from the bottom up; the file
@@ -129,13 +144,33 @@ std::string replace_file(const std::string& path, const std::vector<unsigned cha
 
 }  // namespace
 
+namespace detail {
+
+void read_pixels(int width, int height, GLenum format, GLenum buffer, std::vector<unsigned char>& pixels) {
+    // OpenGL state contract: reads `buffer` with rows packed tight, and leaves the read
+    // buffer and GL_PACK_ALIGNMENT as it found them.
+    pixels.resize(static_cast<std::size_t>(width) * height * (format == GL_RGBA ? 4 : 3));
+    GLint alignment = 4;
+    GLint read_buffer = GL_BACK;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_READ_BUFFER, &read_buffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(buffer);
+    glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels.data());
+    glReadBuffer(static_cast<GLenum>(read_buffer));
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+}
+
+}  // namespace detail
+
 bool GLcanvas::screenshot(const std::string& FileName) {
     const detail::CanvasState& s = *state;
     if (!s.window.is_open()) return picture_failed(s, FileName, "the window is not open (call open() first)");
-    detail::draw_frame(s, s.mesh.mode);
     const int width = s.window.width, height = s.window.height;
     std::string error;
-    const std::vector<unsigned char> png = encode_png(read_back_buffer(width, height), width, height, error);
+    const PixelFormat format = picture_format(s);
+    const std::vector<unsigned char> png =
+        encode_png(draw_picture(s, format), width, height, format, error);
     if (png.empty()) return picture_failed(s, FileName, error);
     error = replace_file(FileName, png);
     return error.empty() || picture_failed(s, FileName, error);

@@ -87,7 +87,7 @@ void pointer_position(const detail::InputState& in, int& x, int& y) {
 
 // The viewer's key table: what each key does, the key symbols that do it and the words
 // that document it. viewer_keys() and keyEventHandler() both read it.
-enum class ViewerAction { lighting, wireframe, picture, pick, larger, smaller, side, fit, home };
+enum class ViewerAction { lighting, shading, wireframe, picture, pick, larger, smaller, side, fit, home };
 
 struct ViewerKey {
     ViewerAction action;
@@ -98,6 +98,7 @@ struct ViewerKey {
 
 const ViewerKey kViewerKeys[] = {
     {ViewerAction::lighting, {SDLK_l}, {"l", "lighting on and off (it shows on filled triangles)"}},
+    {ViewerAction::shading, {SDLK_s}, {"s", "smooth or flat shading (it shows on lit filled triangles)"}},
     {ViewerAction::wireframe, {SDLK_w}, {"w", "filled triangles or the hidden-line wireframe"}},
     {ViewerAction::picture, {SDLK_p},
      {"p", "save the picture as tavro-0001.png, tavro-0002.png... (the first free name) in the current "
@@ -145,6 +146,7 @@ bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_re
     int x, y;
     switch (key->action) {
     case ViewerAction::lighting: lighting(!s.drawing.lighting); break;
+    case ViewerAction::shading: smooth_shading(!s.shading.smooth, s.shading.crease_degrees); break;
     case ViewerAction::wireframe:
         if (!s.mesh.triangles()) break;
         s.mesh.mode = s.mesh.mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : DRAW_WIREFRAME;

@@ -24,15 +24,11 @@ void apply_title(const detail::WindowState& w) {
     SDL_WM_SetCaption(name, name);
 }
 
-// One unit of polygon offset is one step of the depth buffer. Up to 24 depth bits that
-// step is at least the rounding of single-precision depth values, and one unit is enough.
-// Deeper buffers (llvmpipe gives 32 bits) have steps far below that rounding: one unit
-// would leave faces that squarely face the viewer at their edges' depth, hiding those
-// edges. There the offset is widened to 2^-24 of the depth range.
-GLfloat depth_step_units() {
-    GLint bits = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &bits);
-    return bits > 24 ? std::ldexp(1.0f, bits - 24) : 1.0f;
+// The samples a pixel that the next window asks for: 4 (what Mesa's software renderer
+// offers) or none, SDL's default.
+void ask_for_samples(bool smooth) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, smooth ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, smooth ? 4 : 0);
 }
 
 // Makes the window (or makes it again) at width x height pixels, at least 1 x 1: sizes
@@ -52,7 +48,15 @@ void make_window(detail::CanvasState& s, int width, int height) {
     setenv("SDL_VIDEO_X11_WMCLASS", program_name(), 0);
     apply_title(w);
     const Uint32 flags = SDL_OPENGL | (w.resizable ? SDL_RESIZABLE : 0);
-    if (!SDL_SetVideoMode(w.width, w.height, info->vfmt->BitsPerPixel, flags)) {
+    // Smooth edges ask for a multisampled window; where the GL has none, the window is
+    // made without (pictures are smoothed all the same, see framebuffer.cpp).
+    ask_for_samples(s.drawing.smooth_edges);
+    bool made = SDL_SetVideoMode(w.width, w.height, info->vfmt->BitsPerPixel, flags) != nullptr;
+    if (!made && s.drawing.smooth_edges) {
+        ask_for_samples(false);
+        made = SDL_SetVideoMode(w.width, w.height, info->vfmt->BitsPerPixel, flags) != nullptr;
+    }
+    if (!made) {
         detail::report(s, "Couldn't set video mode: %s\n", SDL_GetError());
         std::exit(1);
     }
@@ -72,13 +76,15 @@ void setup_opengl(detail::CanvasState& s) {
     // OpenGL state contract. Set here whenever the window is made (open, and again at
     // every new size, which may come with a new context) and relied on by every frame:
     // viewport and projection, GL_MODELVIEW as the current matrix mode holding the view,
-    // smooth shading, black clear colour, depth test with the default depth function,
+    // smooth shading, the background as the clear colour (black until background() sets
+    // another; changed otherwise only by background()), depth test with the default depth function,
     // counter-clockwise front faces with back faces as the culled side, filled polygons,
     // points of the point size (changed otherwise only by setPointSize()), light 1 fixed
     // in eye space and colour material for both faces; GL_CULL_FACE and GL_LIGHTING as the
     // draw mode and the lighting switch want them (switched otherwise only by
-    // apply_mode_switches()); GL_RESCALE_NORMAL on; light 0, GL_NORMALIZE and blending
-    // stay off.
+    // apply_mode_switches()); GL_MULTISAMPLE on exactly while smooth edges are on (it acts
+    // only in a multisampled window or picture; changed otherwise only by smooth_edges());
+    // GL_RESCALE_NORMAL on; light 0, GL_NORMALIZE and blending stay off.
     // Every piece of state that a window needs belongs here, nowhere else.
     detail::WindowState& w = s.window;
     set_figures(w);
@@ -97,7 +103,7 @@ void setup_opengl(detail::CanvasState& s) {
     detail::load_view(s);
 
     glShadeModel(GL_SMOOTH);
-    glClearColor(0, 0, 0, 0);
+    detail::apply_background(s);
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
@@ -105,7 +111,7 @@ void setup_opengl(detail::CanvasState& s) {
     glCullFace(GL_BACK);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glPointSize(s.drawing.point_size);
-    s.drawing.wireframe_offset_units = depth_step_units();
+    s.drawing.wireframe_offset_units = detail::depth_step_units();
 
     const GLfloat LightAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
     const GLfloat LightDiffuse[4] = {1, 1, 1, 0};
@@ -118,6 +124,7 @@ void setup_opengl(detail::CanvasState& s) {
     // them too, and the light with them. Exact for a view without scale.
     glEnable(GL_RESCALE_NORMAL);
     detail::apply_mode_switches(s);
+    detail::apply_smooth_edges(s);
 }
 
 }  // namespace

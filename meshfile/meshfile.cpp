@@ -1,5 +1,7 @@
 #include "tavro_meshfile.h"
 
+#include "polygons.h"
+
 #include <tavro_colormap.h>
 
 #include <algorithm>
@@ -279,11 +281,8 @@ std::uint32_t parse_count(const TextLines& r, std::string_view word) {
 
 std::size_t vertex_count(const Mesh& m) { return m.vertices.size() / 3; }
 
-// Splits the polygon into triangles that share its first corner.
-void add_fan(const Corners& corners, Mesh& m) {
-    for (std::size_t i = 1; i + 1 < corners.size(); ++i)
-        m.triangles.insert(m.triangles.end(), {corners[0], corners[i], corners[i + 1]});
-}
+// Cuts the polygon into triangles inside its outline.
+void add_face(const Corners& corners, Mesh& m) { detail::add_polygon(corners, m.vertices, m.triangles); }
 
 void add_warning(Mesh& m, std::string line) {
     if (!line.empty()) m.warnings.push_back(std::move(line));
@@ -346,6 +345,7 @@ void leave_out_non_finite(Mesh& m, const std::string& name, std::size_t non_fini
         keep_vertex_values(m.colors, 3, new_number);
     else
         m.colors.clear();  // coloured by height once the vertices are known
+    if (m.normals.size() == m.vertices.size()) keep_vertex_values(m.normals, 3, new_number);
     keep_vertex_values(m.vertices, 3, new_number);
     for (Property& p : m.properties) keep_vertex_values(p.values, 1, new_number);
     const std::size_t triangles = renumber(m.triangles, 3, new_number), segments = renumber(m.lines, 2, new_number);
@@ -358,8 +358,26 @@ void leave_out_non_finite(Mesh& m, const std::string& name, std::size_t non_fini
 // The mesh as it is handed out: vertices that are not finite (`non_finite` of them) left
 // out; the file's own colours when every vertex has one, else colours by height (y)
 // through kHeightMap over the vertices' own range; the draw mode that suits its elements.
+// The PLY vertex properties nx, ny, nz as the mesh's normals, when all three are there.
+void take_property_normals(Mesh& m) {
+    const std::vector<float>* axes[3] = {property(m, "nx"), property(m, "ny"), property(m, "nz")};
+    if (!axes[0] || !axes[1] || !axes[2]) return;
+    m.normals.resize(m.vertices.size());
+    for (std::size_t k = 0; k < m.normals.size() / 3; ++k)
+        for (int a = 0; a < 3; ++a) m.normals[3 * k + a] = (*axes[a])[k];
+}
+
+// Normals are kept only where the file gives a finite one for every vertex.
+void keep_whole_normals(Mesh& m) {
+    const bool whole = m.normals.size() == m.vertices.size() &&
+                       std::all_of(m.normals.begin(), m.normals.end(), [](float v) { return std::isfinite(v); });
+    if (!whole) m.normals.clear();
+}
+
 Mesh finish(Mesh m, const std::string& name, std::size_t non_finite) {
     leave_out_non_finite(m, name, non_finite);
+    if (m.normals.empty()) take_property_normals(m);
+    keep_whole_normals(m);
     if (m.colors.size() != m.vertices.size())
         m.colors = colormap::colours(colormap::coordinate(m.vertices, 1), colormap::Map(kHeightMap));
     m.mode = !m.triangles.empty() ? DRAW_TRIANGLES : !m.lines.empty() ? DRAW_LINES : DRAW_POINTS;
@@ -393,7 +411,7 @@ bool is_obj_name(std::string_view keyword) {
 
 // Statements that may appear in an OBJ file but play no part in the shape shown here.
 bool is_passed_over(std::string_view keyword) {
-    static const char* const kinds[] = {"vt", "vn", "vp"};
+    static const char* const kinds[] = {"vt", "vp"};
     return is_obj_name(keyword) || std::find(std::begin(kinds), std::end(kinds), keyword) != std::end(kinds);
 }
 
@@ -431,6 +449,54 @@ const Corners& obj_corners(const TextLines& r, const Words& words, std::size_t l
     return corners;
 }
 
+// The file's "vn" normals and the one each vertex is given by the faces' "i//n" or
+// "i/t/n" corners. A vertex that the faces give two different normals (the corners of a
+// sharp edge) makes the file's normals unusable as one normal per vertex.
+struct ObjNormals {
+    std::vector<float> given;             // x, y, z per "vn" line
+    std::vector<std::uint32_t> of_vertex;  // the "vn" number of each vertex, or kNone
+    bool usable = true;
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+    void add(const TextLines& r, const Words& words) {
+        if (words.size() != 4) r.fail("a normal needs x y z (found " + std::to_string(words.size() - 1) + " numbers)");
+        for (std::size_t i = 1; i <= 3; ++i) given.push_back(parse_float(r, words[i]));
+    }
+
+    // The normal numbers of the face corners `words`, whose vertices are `corners`.
+    void note(const TextLines& r, const Words& words, const Corners& corners) {
+        for (std::size_t i = 1; usable && i < words.size(); ++i) {
+            const std::size_t slash = words[i].rfind('/');
+            if (slash == std::string_view::npos || words[i].find('/') == slash) {
+                usable = false;  // a corner without a normal
+                break;
+            }
+            long long n = parse_integer(r, words[i].substr(slash + 1));
+            if (n < 0) n += static_cast<long long>(given.size() / 3) + 1;
+            if (n < 1 || n > static_cast<long long>(given.size() / 3)) r.fail("no normal " + str(words[i]));
+            set(corners[i - 1], static_cast<std::uint32_t>(n - 1));
+        }
+    }
+
+    void set(std::uint32_t vertex, std::uint32_t normal) {
+        if (of_vertex.size() <= vertex) of_vertex.resize(vertex + 1, kNone);
+        std::uint32_t& mine = of_vertex[vertex];
+        if (mine != kNone && mine != normal && !std::equal(&given[3 * mine], &given[3 * mine + 3], &given[3 * normal]))
+            usable = false;
+        mine = normal;
+    }
+
+    // One normal per vertex, or none.
+    std::vector<float> per_vertex(std::size_t vertices) const {
+        std::vector<float> normals;
+        if (!usable || of_vertex.size() != vertices ||
+            std::find(of_vertex.begin(), of_vertex.end(), kNone) != of_vertex.end())
+            return normals;
+        for (std::uint32_t n : of_vertex) normals.insert(normals.end(), &given[3 * n], &given[3 * n + 3]);
+        return normals;
+    }
+};
+
 // A polyline "l a b c ...": the segments a-b, b-c, ...
 void add_obj_line(const Corners& corners, Mesh& m) {
     for (std::size_t i = 0; i + 1 < corners.size(); ++i) m.lines.insert(m.lines.end(), {corners[i], corners[i + 1]});
@@ -457,11 +523,15 @@ Mesh parse_obj(std::string_view text, const std::string& name) {
     Mesh m;
     Corners corners;
     std::size_t line_elements = 0, point_elements = 0;
+    ObjNormals normals;
     for (Words words; r.next(words);) {
         if (words[0] == "v") {
             add_obj_vertex(r, words, m);
+        } else if (words[0] == "vn") {
+            normals.add(r, words);
         } else if (words[0] == "f") {
-            add_fan(obj_corners(r, words, 3, "face", m, corners), m);
+            add_face(obj_corners(r, words, 3, "face", m, corners), m);
+            normals.note(r, words, corners);
         } else if (words[0] == "l") {
             add_obj_line(obj_corners(r, words, 2, "line", m, corners), m);
             ++line_elements;
@@ -475,6 +545,7 @@ Mesh parse_obj(std::string_view text, const std::string& name) {
     if (r.line() == 0) r.fail("empty file");
     if (m.vertices.empty()) r.fail("no vertices in the file");
     keep_one_shape(m, name, line_elements, point_elements);
+    m.normals = normals.per_vertex(vertex_count(m));
     return finish(std::move(m), name);
 }
 
@@ -574,6 +645,7 @@ void add_off_vertex(const TextLines& r, const Words& words, const OffLayout& lay
         r.fail("a vertex needs " + off_vertex_shape(layout));
     for (std::size_t i = 0; i < 3; ++i) m.vertices.push_back(parse_coordinate(r, words[i]));
     for (std::size_t i = 3; i < words.size(); ++i) parse_any_number(r, words[i]);  // all must be numbers
+    for (std::size_t i = 3; layout.normal && i < 6; ++i) m.normals.push_back(parse_float(r, words[i]));
     if (layout.colour) colours.add(r, words, 3 + (layout.normal ? 3 : 0));
 }
 
@@ -588,7 +660,7 @@ void add_off_face(const TextLines& r, const Words& words, Mesh& m, Corners& corn
             r.fail(vertex_out_of_range(words[i], vertex_count(m)));
         corners.push_back(static_cast<std::uint32_t>(v));
     }
-    add_fan(corners, m);
+    add_face(corners, m);
 }
 
 // Reads `count` lines, handing each to `add`; `what` names them when the file ends early.
@@ -934,7 +1006,7 @@ void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertic
             if (roles[k] == kCorners && corners.size() < 3) in.fail("a face needs at least 3 vertices");
         }
         in.end();
-        if (e.name == "face") add_fan(corners, m);
+        if (e.name == "face") add_face(corners, m);
         if (e.name != "vertex") continue;
         for (int c = kX; c <= kZ; ++c) m.vertices.push_back(to_float(kept[c]));
         for (int c = kRed; coloured && c <= kBlue; ++c) {

@@ -49,21 +49,24 @@
 //   segments a-b, b-c, ...; "p a b ..." points. A file with faces is shown as its faces, a
 //   file with lines but no faces as its lines, any other file as a cloud of its vertices;
 //   lines or points left out beside faces (or points beside lines) are named in a warning.
-//   Texture coordinates, normals, groups, objects, smoothing groups and materials are
+//   "vn x y z" normals come as Mesh::normals when the faces give every vertex one (a
+//   vertex given two different normals, or a corner without one, leaves them out).
+//   Texture coordinates, groups, objects, smoothing groups and materials are
 //   passed over; the names in "g", "o", "s", "mtllib" and "usemtl" may be in any 8-bit
 //   encoding.
 // OFF and its relatives: an optional header word ("OFF", "COFF", "NOFF", "CNOFF", "STOFF",
 //   "STCNOFF" and so on), the counts "vertices faces edges" (the edge count, which is not
 //   used, may be left out), one line per vertex, one
 //   "n i1 ... in" line per face with 0-based vertex numbers (a face colour after the
-//   numbers is passed over). A vertex line is "x y z", then "nx ny nz" with N, a colour
+//   numbers is passed over). A vertex line is "x y z", then "nx ny nz" with N (as
+//   Mesh::normals), a colour
 //   "r g b" or "r g b a" with C, "s t" with ST. A colour written in whole numbers is from
 //   0 to 255, one written with a decimal point or exponent from 0 to 1; alpha is ignored.
 // PLY: ASCII, binary_little_endian or binary_big_endian, any property types. The
 //   "vertex" element's x, y, z and, when present, its colour: red, green, blue (or r, g,
 //   b, or diffuse_red, diffuse_green, diffuse_blue; whole-number types from 0 to 255, 0
 //   to 65535 for ushort; float types from 0 to 1); its other single values as
-//   Mesh::properties; the "face" element's "vertex_indices" (or "vertex_index") list.
+//   Mesh::properties (nx, ny and nz also as Mesh::normals); the "face" element's "vertex_indices" (or "vertex_index") list.
 //   Other elements and lists are passed over. A file without faces is a point cloud.
 //   Header lines that begin with no PLY keyword (an exporter's "Created by ..." line) are
 //   passed over with a warning; the text of "comment" and "obj_info" lines may be in any
@@ -76,7 +79,9 @@
 // encoding, the rest is UTF-8) and a line is one record (PLY). Text may begin with a
 // UTF-8 byte-order mark, which is passed over, or be UTF-16 with a byte-order mark (either
 // byte order), which is read as the same text in UTF-8 (a binary PLY cannot be UTF-16).
-// Polygons are split into triangles as fans from their first corner.
+// Polygons are cut into triangles inside their outline: convex ones as fans from their
+// first corner, concave ones (an L-shaped face) by ear clipping in the plane they face
+// most; a polygon that crosses itself is cut as far as it can be and the rest as a fan.
 // Vertices with a coordinate that is NaN or infinite (or, in text, beyond the float
 // range) are left out together with the triangles and segments that use them (and their
 // values in Mesh::properties), with a warning that says how many; a file with no other
@@ -113,6 +118,11 @@ struct Mesh {
                                            // unless mode is DRAW_LINES
     DrawMode mode = DRAW_POINTS;           // DRAW_TRIANGLES when there are triangles,
                                            // else DRAW_LINES when there are segments
+    std::vector<float> normals;            // nx, ny, nz per vertex where the file gives
+                                           // one for every vertex (PLY nx ny nz, OBJ vn
+                                           // through the faces' i//n corners, OFF's N),
+                                           // as written; else empty. For smooth shading:
+                                           // GLcanvas::setNormals()
     std::vector<Property> properties;      // PLY: the vertex's other single values
     // What was passed over or left out, one line each, like an error's; at most one line
     // for each kind of thing, however often it occurs in the file.

@@ -77,6 +77,18 @@ const char kHelpEnd[] =
     "                         left, right, top, bottom or three-quarter (the keys 1 to 7)\n"
     "  --wireframe            the hidden-line wireframe instead of filled triangles\n"
     "  --no-lighting          the picture unlit (in the window the key l does this)\n"
+    "  --jagged-edges         no smoothing of edges; -o pictures smooth them by default\n"
+    "                         (multisampling in a framebuffer object)\n"
+    "  --smooth-edges         smooth edges in the window as well (multisampled where the\n"
+    "                         GL offers it; a frame costs about 3 times as much)\n"
+    "  --flat                 flat shading: every facet shows (in the window the key s\n"
+    "                         switches); smooth shading is the default, with the file's\n"
+    "                         own normals where it has them (PLY nx ny nz, OBJ vn, OFF's\n"
+    "                         N), else computed, edges sharper than 60 degrees kept\n"
+    "  --background COLOUR    the background: black (the default), white, grey or\n"
+    "                         #rrggbb, such as #336699 (window and picture alike)\n"
+    "  --transparent          the picture's background see-through: an RGBA PNG whose\n"
+    "                         background pixels have alpha 0 (the window shows the colour)\n"
     "With no display the picture is drawn off screen where SDL can (sdl12-compat);\n"
     "classic SDL 1.2 needs a display, a virtual one will do:\n"
     "  xvfb-run -a tavro-view -o picture.png FILE\n"
@@ -163,6 +175,10 @@ struct Options {
     bool wireframe = false;
     bool lighting = true;
     bool watch = false;
+    bool smooth = true;
+    std::optional<bool> smooth_edges;  // none: in pictures, not in the window
+    float background[3] = {0, 0, 0};
+    bool transparent = false;
     Colouring colouring;
 };
 
@@ -202,6 +218,26 @@ bool parse_turn(const std::string& text, Options& o) {
     std::copy(t, t + 3, o.turn);
     return true;
 }
+
+// A colour's name (black, white, grey or gray) or "#rrggbb" in hexadecimal.
+bool parse_background(const std::string& text, Options& o) {
+    const struct {
+        const char* name;
+        float value;
+    } kGreys[] = {{"black", 0}, {"white", 1}, {"grey", 0.5f}, {"gray", 0.5f}};
+    for (const auto& grey : kGreys)
+        if (text == grey.name) {
+            std::fill(o.background, o.background + 3, grey.value);
+            return true;
+        }
+    unsigned rgb[3];
+    char end = 0;
+    if (text.size() != 7 || std::sscanf(text.c_str(), "#%2x%2x%2x%c", &rgb[0], &rgb[1], &rgb[2], &end) != 3)
+        return false;
+    for (int i = 0; i < 3; ++i) o.background[i] = static_cast<float>(rgb[i]) / 255;
+    return true;
+}
+
 
 // The standard views by name, as --view takes them.
 struct NamedView {
@@ -272,6 +308,7 @@ const ValueOption kValueOptions[] = {
     {"--size", nullptr, "WIDTHxHEIGHT, such as 800x600", parse_size},
     {"--turn", nullptr, "three angles in degrees, such as 25,-30,0", parse_turn},
     {"--view", nullptr, "front, back, left, right, top, bottom or three-quarter", parse_view},
+    {"--background", nullptr, "black, white, grey or #rrggbb", parse_background},
 };
 
 // Options without a value; true if `arg` is one of them.
@@ -282,6 +319,14 @@ bool parse_switch(const std::string& arg, Options& o) {
         o.lighting = false;
     else if (arg == "--watch")
         o.watch = true;
+    else if (arg == "--transparent")
+        o.transparent = true;
+    else if (arg == "--flat")
+        o.smooth = false;
+    else if (arg == "--smooth-edges")
+        o.smooth_edges = true;
+    else if (arg == "--jagged-edges")
+        o.smooth_edges = false;
     else
         return false;
     return true;
@@ -389,6 +434,7 @@ meshfile::Placement hand_over(meshfile::Mesh mesh, bool wireframe) {
     const DrawMode mode = wireframe && mesh.mode == DRAW_TRIANGLES ? DRAW_WIREFRAME : mesh.mode;
     std::vector<std::uint32_t> indices = std::move(meshfile::indices(mesh));
     glout.setVertices(std::move(mesh.vertices), std::move(mesh.colors), std::move(indices), mode);
+    glout.setNormals(std::move(mesh.normals));
     return placed;
 }
 
@@ -508,12 +554,16 @@ int main(int argc, char** argv) {
     if (!options->output.empty()) end_on_signals(options->output);
 
     glout.title(std::filesystem::path(options->file).filename().string() + " - tavro-view");
+    glout.background(options->background[0], options->background[1], options->background[2],
+                     options->transparent ? 0 : 1);
+    glout.smooth_edges(options->smooth_edges.value_or(!options->output.empty()));
     if (options->output.empty())
         glout.open(options->width, options->height);
     else
         glout.open_offscreen(options->width, options->height);  // no window to flash by
     glout.setPointSize(point_size_for(mesh->vertices.size() / 3, options->width, options->height));
     const meshfile::Placement placed = hand_over(std::move(*mesh), options->wireframe);
+    glout.smooth_shading(options->smooth);
     glout.rotate_abs_OC(options->turn[0], options->turn[1], options->turn[2]);
     if (!options->output.empty()) return write_picture(*options);
     run_window(*options, placed);

@@ -5,3 +5,5 @@ tavro_add_test(test_frames test_frames.cpp)
 # Pictures saved by screenshot() and the viewer's key, decoded with libpng.
 tavro_add_test(test_screenshot test_screenshot.cpp)
 target_link_libraries(test_screenshot PRIVATE PNG::PNG)
+# Smooth and flat shading: facets, sharp edges, the program's normals, the key s.
+tavro_add_test(test_shading test_shading.cpp)

@@ -3,7 +3,8 @@
 # screen, for a PLY point cloud (ASCII, red points), a cloud of six points (green, large
 # enough to see) and a PLY polygon (binary, big-endian, a blue quadrilateral); nothing of
 # another colour is drawn, and the window manager's close request ends the program with
-# status 0. The picture that -o writes is the one that the window shows, pixel for pixel.
+# status 0. The picture that -o writes is the one that the window shows, pixel for pixel
+# (both with jagged edges).
 # OBJ elements: a polyline is drawn as line segments, point elements as large
 # points, and a file of a face and a line shows the face with one warning line.
 # Coloured by a PLY file's `quality` through the map coolwarm, a point cloud shows the
@@ -96,7 +97,8 @@ check() {
     read -r strong other < <(count_pixels "$out/01-start.png" "$channel")
     [ "$strong" -ge "$least" ] || fail "$name: only $strong pixels of the file's colour"
     [ "$other" -eq 0 ] || fail "$name: $other pixels of another colour"
-    "$program" -o "$out/picture.png" "$file" || fail "$name: tavro-view -o ended with status $?"
+    # -o smooths edges by default and the window does not: compared with jagged edges.
+    "$program" --jagged-edges -o "$out/picture.png" "$file" || fail "$name: tavro-view -o ended with status $?"
     local differ
     differ=$(compare -metric AE "$out/01-start.png" "$out/picture.png" null: 2>&1) || true
     [ "$differ" = 0 ] || fail "$name: the picture of -o differs from the window in $differ pixels"

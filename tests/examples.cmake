@@ -22,6 +22,13 @@ tavro_add_viewer_test(test_view_picture test_view_picture.cpp)
 tavro_add_viewer_test(test_key_table test_key_table.cpp)
 target_compile_definitions(test_key_table PRIVATE TAVRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
+# The background: its colour and alpha in frames and pictures, from the library and from
+# tavro-view's options.
+tavro_add_viewer_test(test_background test_background.cpp)
+
+# Smooth edges along silhouettes, in the library's pictures and tavro-view's.
+tavro_add_viewer_test(test_edges test_edges.cpp)
+
 # The colour maps against their published tables, with nothing of a window.
 tavro_add_test(test_colormap test_colormap.cpp)
 target_link_libraries(test_colormap PRIVATE tavro::colormap)

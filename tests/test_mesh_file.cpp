@@ -746,6 +746,121 @@ TEST(MeshFileShape, LeftOutVerticesTakeTheirPropertiesWithThem) {
     EXPECT_EQ(*meshfile::property(m, "quality"), (std::vector<float>{0.5f, 0.7f}));
 }
 
+// ---- normals --------------------------------------------------------------------------------
+
+struct NormalCase {
+    const char* name;
+    const char* file;
+    std::string content;
+    std::vector<float> normals;  // empty: the file gives none usable
+};
+TAVRO_PRINT_CASE_AS_NAME(NormalCase)
+
+const std::string kNxyz = "property float nx\nproperty float ny\nproperty float nz\n";
+
+const NormalCase kNormalCases[] = {
+    {"PlyNxNyNz", "n.ply", ply("ascii", "element vertex 3\n" + kXyz + kNxyz + "element face 1\n"
+                                        "property list uchar int vertex_indices\n",
+                               "0 0 0 0 0 1\n1 0 0 0 1 0\n0 1 0 1 0 0\n3 0 1 2\n"),
+     {0, 0, 1, 0, 1, 0, 1, 0, 0}},
+    {"PlyWithoutNz", "n.ply", ply("ascii", "element vertex 1\n" + kXyz + "property float nx\nproperty float ny\n",
+                                  "0 0 0 1 0\n"),
+     {}},
+    {"PlyLeftOutVertexTakesItsNormal", "n.ply", ply("ascii", "element vertex 2\n" + kXyz + kNxyz,
+                                                    "nan 0 0 0 0 1\n1 0 0 0 1 0\n"),
+     {0, 1, 0}},
+    {"ObjVnThroughTheCorners", "n.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 1 0\nf 1//1 2//2 3/7/-1\n",
+     {0, 0, 1, 0, 1, 0, 0, 1, 0}},
+    {"ObjCornerWithoutNormal", "n.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3\n", {}},
+    {"ObjTwoNormalsAtOneVertex", "n.obj",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvn 0 0 1\nvn 1 0 0\nf 1//1 2//1 3//1\nf 2//2 4//2 3//2\n", {}},
+    {"ObjWithoutVn", "n.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", {}},
+    {"OffN", "n.off", "NOFF\n3 1 0\n0 0 0 0 0 1\n1 0 0 0 0 2\n0 1 0 0 0 3\n3 0 1 2\n", {0, 0, 1, 0, 0, 2, 0, 0, 3}},
+    {"OffWithoutN", "n.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", {}},
+};
+
+class MeshFileNormals : public ::testing::TestWithParam<NormalCase> {};
+
+TEST_P(MeshFileNormals, OnePerVertexOrNone) {
+    const NormalCase& c = GetParam();
+    const meshfile::Mesh m = read_text(c.file, c.content);
+    EXPECT_EQ(m.normals, c.normals);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MeshFileNormals, ::testing::ValuesIn(kNormalCases), tavro_test::ParamName{});
+
+// ---- polygons cut inside their outline -----------------------------------------------------
+
+// The L: the square (0, 0)-(2, 2) without its upper right quarter, area 3, written from
+// the corner (2, 0) so that a fan from the first corner would cover the missing quarter.
+const char* const kLCorners = "2 0 0\n2 1 0\n1 1 0\n1 2 0\n0 2 0\n0 0 0\n";
+
+// Twice the signed area of a triangle in the plane z = 0.
+double twice_area(const meshfile::Mesh& m, std::size_t t) {
+    const auto p = [&](int c) { return &m.vertices[3 * m.triangles[3 * t + c]]; };
+    return (p(1)[0] - p(0)[0]) * (p(2)[1] - p(1)[1]) - (p(1)[1] - p(0)[1]) * (p(2)[0] - p(1)[0]);
+}
+
+bool inside_the_l(double x, double y) { return x > 0 && y > 0 && x < 2 && y < 2 && (x < 1 || y < 1); }
+
+struct PolygonCase {
+    const char* name;
+    const char* file;
+    std::string content;
+    double area;
+    std::vector<std::uint32_t> triangles;  // empty: any cut inside the outline
+};
+TAVRO_PRINT_CASE_AS_NAME(PolygonCase)
+
+const PolygonCase kPolygonCases[] = {
+    {"ObjL", "l.obj", [] {
+         std::string text;
+         for (const char* line = kLCorners; *line;) {
+             const char* end = std::strchr(line, '\n');
+             text += "v " + std::string(line, end + 1);
+             line = end + 1;
+         }
+         return text + "f 1 2 3 4 5 6\n";
+     }(), 3, {}},
+    {"OffL", "l.off", std::string("OFF\n6 1 0\n") + kLCorners + "6 0 1 2 3 4 5\n", 3, {}},
+    {"PlyL", "l.ply", ply("ascii", "element vertex 6\n" + kXyz + "element face 1\nproperty list uchar int vertex_indices\n",
+                          std::string(kLCorners) + "6 0 1 2 3 4 5\n"), 3, {}},
+    // Clockwise as seen from +z: the same L the other way round.
+    {"OffLClockwise", "l.off", std::string("OFF\n6 1 0\n") + kLCorners + "6 5 4 3 2 1 0\n", -3, {}},
+    // Convex polygons keep the fan from their first corner.
+    {"ConvexQuadIsAFan", "q.off", "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n", 1, {0, 1, 2, 0, 2, 3}},
+};
+
+class MeshFilePolygons : public ::testing::TestWithParam<PolygonCase> {};
+
+TEST_P(MeshFilePolygons, FillExactlyTheirOutline) {
+    const PolygonCase& c = GetParam();
+    const meshfile::Mesh m = read_text(c.file, c.content);
+    ASSERT_EQ(m.triangles.size() % 3, 0u);
+    const std::size_t triangles = m.triangles.size() / 3;
+    EXPECT_EQ(triangles + 2, m.vertices.size() / 3) << "a polygon of n corners gives n - 2 triangles";
+    double area = 0;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const double a = twice_area(m, t) / 2;
+        EXPECT_GT(a * c.area, 0) << "triangle " << t << " keeps the polygon's winding";
+        area += a;
+        double x = 0, y = 0;
+        for (int k = 0; k < 3; ++k) {
+            x += m.vertices[3 * m.triangles[3 * t + k]] / 3;
+            y += m.vertices[3 * m.triangles[3 * t + k] + 1] / 3;
+        }
+        if (std::fabs(c.area) == 3) {
+            EXPECT_TRUE(inside_the_l(x, y)) << "triangle " << t << " lies outside the L";
+        }
+    }
+    EXPECT_NEAR(area, c.area, 1e-6) << "the triangles cover the outline once";
+    if (!c.triangles.empty()) {
+        EXPECT_EQ(m.triangles, c.triangles);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MeshFilePolygons, ::testing::ValuesIn(kPolygonCases), tavro_test::ParamName{});
+
 // ---- the program's own arguments ----------------------------------------------------------
 
 TEST(MeshViewerUsage, NoFileNameGivesUsageAndStatus2) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 
@@ -132,15 +133,55 @@ TEST_P(ViewPicture, ShowsWhatTheOptionsAskFor) {
 
 INSTANTIATE_TEST_SUITE_P(Options, ViewPicture, ::testing::ValuesIn(kCases), tavro_test::ParamName());
 
-// The wireframe draws the square's four sides and its diagonal in blue.
+// The wireframe draws the square's four sides and its diagonal in blue (smoothed edges
+// blend the blue with the black background: blue of any strength above half).
 TEST(ViewPictureWireframe, DrawsTheEdgesInTheFileColour) {
     const std::string out = (scratch_dir() / "wire.png").string();
     ASSERT_EQ(picture({"--turn", "0,0,0", "--wireframe"}, blue_square(), out).exit_status, 0);
     const Frame f = tavro_test::decode_png(out);
     int blue = 0;
     for (int y = 0; y < f.height; ++y)
-        for (int x = 0; x < f.width; ++x) blue += same(f.at(x, y), {0, 0, 255});
+        for (int x = 0; x < f.width; ++x) {
+            const Rgb p = f.at(x, y);
+            blue += p.r == 0 && p.g == 0 && p.b >= 128;
+        }
     EXPECT_GT(blue, 4 * 250);  // four sides and a diagonal, each well over 250 pixels
+}
+
+// Smooth shading is the viewer's default; --flat shows the facets as the library draws
+// them by default.
+TEST(ViewPictureShading, SmoothByDefaultFlatOnRequest) {
+    const std::string smooth = (scratch_dir() / "smooth.png").string(), flat = (scratch_dir() / "flat.png").string();
+    // Jagged edges: the outline's pixels are the same in both.
+    ASSERT_EQ(picture({"--jagged-edges"}, torus(), smooth).exit_status, 0);
+    ASSERT_EQ(picture({"--jagged-edges", "--flat"}, torus(), flat).exit_status, 0);
+    const Frame s = tavro_test::decode_png(smooth), f = tavro_test::decode_png(flat);
+    ASSERT_EQ(s.rgb.size(), f.rgb.size());
+    int differ = 0;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) differ += std::abs(s.at(x, y).g - f.at(x, y).g) > 8;
+    EXPECT_GT(differ, 5000) << "the torus's facets show in both";
+    EXPECT_EQ(s.count_lit(), f.count_lit()) << "the same outline";
+}
+
+// An L-shaped face (a CAD export's) fills its outline and nothing else: seen straight on,
+// its two arms are white and its missing quarter is background. The file lists it from a
+// corner from which a fan would cover that quarter.
+TEST(ViewPicturePolygons, LShapedFaceFillsItsOutline) {
+    const fs::path file = scratch_dir() / "l.off";
+    std::ofstream(file) << "COFF\n6 1 0\n2 0 0 255 255 255\n2 1 0 255 255 255\n1 1 0 255 255 255\n"
+                           "1 2 0 255 255 255\n0 2 0 255 255 255\n0 0 0 255 255 255\n6 0 1 2 3 4 5\n";
+    const std::string out = (scratch_dir() / "l.png").string();
+    ASSERT_EQ(picture({"--turn", "0,0,0", "--no-lighting", "--jagged-edges"}, file.string(), out).exit_status, 0);
+    const Frame f = tavro_test::decode_png(out);
+    f.save_png(tavro_test::frame_dir() + "/view-picture-l-shape.png");
+    // The L's middle (1, 1) is the picture's middle; one unit of the file is about 170
+    // pixels (its farthest corner is fitted to 2 units, seen from 6 units away).
+    EXPECT_TRUE(same(f.at(315, 215), {255, 255, 255})) << "upper arm";
+    EXPECT_TRUE(same(f.at(485, 385), {255, 255, 255})) << "right arm";
+    EXPECT_TRUE(same(f.at(315, 385), {255, 255, 255})) << "the corner square";
+    EXPECT_TRUE(same(f.at(485, 215), {0, 0, 0})) << "the missing quarter";
+    EXPECT_TRUE(same(f.at(445, 255), {0, 0, 0})) << "the missing quarter, near the inner corner";
 }
 
 // ---- faults ----------------------------------------------------------------------------------
@@ -167,6 +208,10 @@ const Fault kFaults[] = {
     {"OutputWithoutName", {"{torus}", "-o"}, 2, "tavro-view: -o needs a file name\n"},
     {"UnknownView", {"--view", "above", "-o", "{dir}/picture.png", "{torus}"}, 2,
      "tavro-view: --view wants front, back, left, right, top, bottom or three-quarter, not \"above\"\n"},
+    {"UnknownBackground", {"--background", "pink", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --background wants black, white, grey or #rrggbb, not \"pink\"\n"},
+    {"ShortHexBackground", {"--background=#fff", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --background=#fff wants black, white, grey or #rrggbb, not \"#fff\"\n"},
     {"UnknownOption", {"--frobnicate", "{torus}"}, 2, "tavro-view: unknown option '--frobnicate'\n"},
     {"TwoFiles", {"-o", "{dir}/picture.png", "{torus}", "{torus}"}, 2, "tavro-view: one file at a time, [^\n]*\n"},
     // Sizes past what SDL 1.2 (a row in 65,535 bytes) and Mesa (16384 pixels) can draw,

@@ -1,0 +1,135 @@
+// Smooth edges, measured along silhouettes: an unlit white square turned a little on a
+// black background has only black and white pixels when its edges are jagged; smoothed,
+// its edges have pixels of intermediate greys. In pictures of the library (screenshot()
+// in a window) and of tavro-view -o (with no display where the SDL draws off screen);
+// the window itself asks for multisampling.
+#include <OpenGL_lib.h>
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "frame_capture.h"
+#include "mesh_input.h"
+#include "param_name.h"
+
+namespace {
+
+using namespace tavro;
+using namespace tavro_test;
+namespace fs = std::filesystem;
+
+fs::path scratch_dir() {
+    const fs::path dir = fs::temp_directory_path() / ("tavro_edges_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The greys strictly between black and white (above 8, below 247) that the picture has:
+// the levels that smoothing puts along the edges.
+std::set<int> intermediate_levels(const Frame& f) {
+    std::set<int> levels;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const int g = f.at(x, y).g;
+            if (g > 8 && g < 247) levels.insert(g);
+        }
+    return levels;
+}
+
+const Mesh kWhiteSquare = {{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, Floats(12, 1.0f), {0, 1, 2, 0, 2, 3},
+                           DRAW_TRIANGLES};
+
+struct Case {
+    const char* name;
+    bool smooth;
+    DrawMode mode;
+    std::size_t min_levels, max_levels;
+};
+TAVRO_PRINT_CASE_AS_NAME(Case)
+
+const Case kCases[] = {
+    {"JaggedByDefault", false, DRAW_TRIANGLES, 0, 0},
+    {"SmoothSilhouette", true, DRAW_TRIANGLES, 4, 255},
+    {"JaggedWireframe", false, DRAW_WIREFRAME, 0, 0},
+    {"SmoothWireframe", true, DRAW_WIREFRAME, 4, 255},
+};
+
+class Edges : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Edges, IntermediateLevelsInTheScreenshot) {
+    const Case& c = GetParam();
+    glout.smooth_edges(c.smooth);
+    glout.open(320, 240);
+    glout.translate_abs(0, 0, -5);
+    glout.rotate_abs_OC(0, 0, 10);
+    Mesh m = kWhiteSquare;
+    m.mode = c.mode;
+    ingest(m);
+    const std::string path = frame_dir() + "/edges-" + c.name + ".png";
+    ASSERT_TRUE(glout.screenshot(path));
+    const Frame f = decode_png(path);
+    ASSERT_EQ(f.width, 320);
+    const std::size_t levels = intermediate_levels(f).size();
+    EXPECT_GE(levels, c.min_levels);
+    EXPECT_LE(levels, c.max_levels);
+    EXPECT_GT(f.count_lit(), c.mode == DRAW_TRIANGLES ? 10000 : 400) << "the square is drawn";
+
+    // The window asks for samples when smoothing is on before open().
+    GLint sample_buffers = -1;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sample_buffers);
+    EXPECT_EQ(sample_buffers, c.smooth ? 1 : 0);
+    EXPECT_EQ(glIsEnabled(GL_MULTISAMPLE) == GL_TRUE, c.smooth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, Edges, ::testing::ValuesIn(kCases), ParamName());
+
+// ---- tavro-view -o --------------------------------------------------------------------------
+
+bool sdl_over_sdl2() { return SDL_Linked_Version()->patch >= 50; }
+
+struct ViewCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t min_levels, max_levels;
+};
+TAVRO_PRINT_CASE_AS_NAME(ViewCase)
+
+const ViewCase kViewCases[] = {
+    {"SmoothByDefault", {}, 4, 255},
+    {"Jagged", {"--jagged-edges"}, 0, 0},
+};
+
+class ViewEdges : public ::testing::TestWithParam<ViewCase> {};
+
+// With no display at all where the SDL draws off screen (sdl12-compat), else on the
+// virtual display.
+TEST_P(ViewEdges, IntermediateLevelsInThePicture) {
+    const ViewCase& c = GetParam();
+    const fs::path square = scratch_dir() / "square.obj";
+    std::ofstream(square) << "v -1 -1 0 1 1 1\nv 1 -1 0 1 1 1\nv 1 1 0 1 1 1\nv -1 1 0 1 1 1\nf 1 2 3 4\n";
+    const std::string out = (scratch_dir() / "edges.png").string();
+    std::vector<std::string> argv = {TAVRO_MESH_VIEWER, "--turn", "0,0,10", "--no-lighting", "--size", "320x240"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.insert(argv.end(), {"-o", out, square.string()});
+    const std::vector<std::pair<std::string, std::string>> no_display = {
+        {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+    const ChildResult r = run_child(argv, sdl_over_sdl2() ? no_display : decltype(no_display){});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const Frame f = decode_png(out);
+    f.save_png(frame_dir() + "/edges-view-" + c.name + ".png");
+    const std::size_t levels = intermediate_levels(f).size();
+    EXPECT_GE(levels, c.min_levels);
+    EXPECT_LE(levels, c.max_levels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewEdges, ::testing::ValuesIn(kViewCases), ParamName());
+
+}  // namespace

@@ -1,0 +1,217 @@
+// Smooth and flat shading, in frames read back: the facets of a lit sphere show flat and
+// are gone smooth; a cube's edges stay sharp under the crease angle and round off above
+// it; the program's own normals; switching back to flat gives today's frame exactly; the
+// key s.
+#include <OpenGL_lib.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "frame_capture.h"
+#include "mesh_input.h"
+#include "param_name.h"
+
+namespace {
+
+using namespace tavro;
+using namespace tavro_test;
+
+constexpr int kSize = 240;
+
+// A grey sphere (0.6: lit, it stays below white) of radius 1 about the origin: `rings` x `segments` quads of shared
+// vertices, each cut into two counter-clockwise (outward) triangles.
+Mesh sphere(int rings, int segments) {
+    const double pi = 3.141592653589793;
+    Mesh m{{}, {}, {}, DRAW_TRIANGLES};
+    for (int i = 0; i <= rings; ++i)
+        for (int j = 0; j <= segments; ++j) {
+            const double theta = pi * i / rings, phi = 2 * pi * j / segments;
+            m.vertices.insert(m.vertices.end(), {static_cast<float>(std::sin(theta) * std::cos(phi)),
+                                                 static_cast<float>(std::cos(theta)),
+                                                 static_cast<float>(std::sin(theta) * std::sin(phi))});
+            m.colours.insert(m.colours.end(), {0.6f, 0.6f, 0.6f});
+        }
+    const auto at = [&](int i, int j) { return static_cast<std::uint32_t>(i * (segments + 1) + j); };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j)
+            m.indices.insert(m.indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1),
+                                               at(i + 1, j)});
+    return m;
+}
+
+// A white cube from -0.7 to 0.7 with eight shared corners, its faces counter-clockwise
+// seen from outside.
+Mesh cube() {
+    Mesh m{{}, {}, {}, DRAW_TRIANGLES};
+    for (int k = 0; k < 8; ++k) {
+        m.vertices.insert(m.vertices.end(), {k & 1 ? 0.7f : -0.7f, k & 2 ? 0.7f : -0.7f, k & 4 ? 0.7f : -0.7f});
+        m.colours.insert(m.colours.end(), {1, 1, 1});
+    }
+    m.indices = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                 2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+    return m;
+}
+
+void start(const Mesh& m, float turn_x, float turn_y) {
+    glout.open(kSize, kSize);
+    glout.lighting(true);
+    glout.translate_abs(0, 0, -4);
+    glout.rotate_abs_OC(turn_x, turn_y, 0);
+    ingest(m);
+}
+
+Frame frame_now() {
+    glout.refresh();
+    return last_frame();
+}
+
+int grey(const Frame& f, int x, int y) { return f.at(x, y).g; }
+
+// Facet steps along the middle row, inside the sphere's outline: a jump in brightness of
+// more than 2 between two pixels whose neighbours on either side change by at most 1 (a
+// facet's edge between two even facets; a smooth shading's slope is the same on both
+// sides of a pixel).
+int steps_along_middle(const Frame& f) {
+    const int y = kSize / 2;
+    int first = 0, last = kSize - 1;
+    while (first < kSize && grey(f, first, y) < 16) ++first;
+    while (last > 0 && grey(f, last, y) < 16) --last;
+    const auto change = [&](int x) { return std::abs(grey(f, x + 1, y) - grey(f, x, y)); };
+    int steps = 0;
+    for (int x = first + 4; x < last - 4; ++x) steps += change(x) > 2 && change(x - 1) <= 1 && change(x + 1) <= 1;
+    return steps;
+}
+
+struct SphereCase {
+    const char* name;
+    bool smooth;
+    int min_steps, max_steps;
+};
+TAVRO_PRINT_CASE_AS_NAME(SphereCase)
+
+const SphereCase kSphereCases[] = {
+    // 24 segments around: the middle row crosses about a dozen facets, each edge a step.
+    {"FlatShowsFacets", false, 6, 40},
+    {"SmoothHasNoSteps", true, 0, 0},
+};
+
+class SphereShading : public ::testing::TestWithParam<SphereCase> {};
+
+TEST_P(SphereShading, FacetSteps) {
+    const SphereCase& c = GetParam();
+    start(sphere(12, 24), 0, 0);
+    glout.smooth_shading(c.smooth);
+    const Frame f = frame_now();
+    f.save_png(frame_dir() + "/shading-sphere-" + c.name + ".png");
+    const int steps = steps_along_middle(f);
+    EXPECT_GE(steps, c.min_steps);
+    EXPECT_LE(steps, c.max_steps);
+    EXPECT_GT(f.count_lit(), kSize * kSize / 4) << "the sphere is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sphere, SphereShading, ::testing::ValuesIn(kSphereCases), ParamName());
+
+// Pixels whose brightness differs by more than 2 between two frames.
+int differing(const Frame& a, const Frame& b) {
+    int n = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) n += std::abs(grey(a, x, y) - grey(b, x, y)) > 2;
+    return n;
+}
+
+struct CubeCase {
+    const char* name;
+    float crease_degrees;
+    int min_differing, max_differing;  // pixels that differ from the flat cube
+};
+TAVRO_PRINT_CASE_AS_NAME(CubeCase)
+
+const CubeCase kCubeCases[] = {
+    // Faces meet at 90 degrees: under the crease angle every face keeps its own normal.
+    {"EdgesSharpUnderTheCrease", 60, 0, 0},
+    {"EdgesSharpJustUnder", 89, 0, 0},
+    // Above it the corners share one normal: the faces shade across.
+    {"EdgesRoundAboveTheCrease", 120, 2000, kSize * kSize},
+};
+
+class CubeShading : public ::testing::TestWithParam<CubeCase> {};
+
+TEST_P(CubeShading, EdgesFollowTheCreaseAngle) {
+    const CubeCase& c = GetParam();
+    start(cube(), 30, 40);
+    const Frame flat = frame_now();
+    glout.smooth_shading(true, c.crease_degrees);
+    const Frame smooth = frame_now();
+    smooth.save_png(frame_dir() + "/shading-cube-" + c.name + ".png");
+    const int n = differing(flat, smooth);
+    EXPECT_GE(n, c.min_differing);
+    EXPECT_LE(n, c.max_differing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cube, CubeShading, ::testing::ValuesIn(kCubeCases), ParamName());
+
+// Switched off again, the frame is the flat one exactly, as setVertices() stores it.
+TEST(Shading, FlatAgainIsTodaysFrame) {
+    start(sphere(12, 24), 20, 10);
+    const Frame before = frame_now();
+    glout.smooth_shading(true);
+    ASSERT_GT(differing(before, frame_now()), 100);
+    glout.smooth_shading(false);
+    const Frame after = frame_now();
+    EXPECT_EQ(before.rgb, after.rgb);
+}
+
+// A square facing the viewer, lit from the direction (1, 0, 1): its own normal (0, 0, 1)
+// gets full light (255); the program's normal (-1, 0, 1) is at right angles to the light
+// and gets only the ambient 0.4 (102).
+struct GivenCase {
+    const char* name;
+    bool smooth;
+    bool mesh_again;  // setVertices() called again after setNormals()
+    int centre;
+};
+TAVRO_PRINT_CASE_AS_NAME(GivenCase)
+
+const GivenCase kGivenCases[] = {
+    {"SmoothUsesThem", true, false, 102},
+    {"FlatPassesThemOver", false, false, 255},
+    {"ForgottenWithANewMesh", true, true, 255},
+};
+
+class GivenNormals : public ::testing::TestWithParam<GivenCase> {};
+
+TEST_P(GivenNormals, LightTheSquare) {
+    const GivenCase& c = GetParam();
+    const Mesh square = {{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, Floats(12, 1.0f), {0, 1, 2, 0, 2, 3},
+                         DRAW_TRIANGLES};
+    start(square, 0, 0);
+    glout.smooth_shading(c.smooth);
+    glout.setNormals({-1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1});
+    if (c.mesh_again) ingest(square);
+    EXPECT_NEAR(grey(frame_now(), kSize / 2, kSize / 2), c.centre, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Given, GivenNormals, ::testing::ValuesIn(kGivenCases), ParamName());
+
+// The key s switches, as the key table says.
+TEST(Shading, KeySSwitches) {
+    start(sphere(12, 24), 0, 0);
+    event press{};
+    press.type = ev_key;
+    press.keycode = SDLK_s;
+    ASSERT_FALSE(glout.smooth_shading());
+    EXPECT_TRUE(glout.keyEventHandler(press));
+    EXPECT_TRUE(glout.smooth_shading());
+    EXPECT_EQ(steps_along_middle(frame_now()), 0);
+    glout.keyEventHandler(press);
+    EXPECT_FALSE(glout.smooth_shading());
+    const bool listed = std::any_of(viewer_keys().begin(), viewer_keys().end(),
+                                    [](const key_binding& k) { return std::string(k.keys) == "s"; });
+    EXPECT_TRUE(listed);
+}
+
+}  // namespace
