@@ -4,6 +4,7 @@
 #pragma once
 
 #include "OpenGL_lib.h"
+#include "storage.h"
 
 #include <SDL.h>
 
@@ -16,7 +17,8 @@
 namespace tavro::detail {
 
 // Allocator whose resize() leaves new elements uninitialised: ingestion writes every
-// element it makes room for, so zero-filling first would cost a second pass.
+// element it makes room for, so zero-filling first would cost a second pass. Its memory
+// comes from allocate_storage() (huge pages for large arrays).
 template <class T>
 struct uninitialised_allocator : std::allocator<T> {
     template <class U>
@@ -26,6 +28,8 @@ struct uninitialised_allocator : std::allocator<T> {
     uninitialised_allocator() noexcept = default;
     template <class U>
     uninitialised_allocator(const uninitialised_allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_storage(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { release_storage(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;

@@ -318,6 +318,50 @@ const IngestCase kBadInput[] = {
 INSTANTIATE_TEST_SUITE_P(Dropped, MeshIngest, ::testing::ValuesIn(kBadInput), ParamName());
 
 // ---------------------------------------------------------------------------------------
+// Storage of every size: arrays from a few bytes to many megabytes, grown, shrunk and kept
+// ---------------------------------------------------------------------------------------
+
+// `triangles` triangles of which only the last covers the middle of the window, in
+// `colour`; the others have no area. The last one is stored at the arrays' very end.
+Mesh last_triangle_shows(std::size_t triangles, const Floats& colour) {
+    Mesh m{{-10, -10, -2, 10, -10, -2, 0, 10, -2, 0, 0, -2}, cat({colour, colour, colour, {1, 1, 1}}), {}, DRAW_TRIANGLES};
+    m.indices.assign(3 * (triangles - 1), 3);
+    m.indices.insert(m.indices.end(), {0, 1, 2});
+    return m;
+}
+
+struct StorageCase {
+    std::string name;
+    std::vector<std::size_t> triangles;  // setVertices calls of these sizes, in this order
+};
+TAVRO_PRINT_CASE_AS_NAME(StorageCase)
+
+using MeshStorage = MeshTable<StorageCase>;
+
+TEST_P(MeshStorage, DrawsTheLastTriangleOfEachSize) {
+    const Floats colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    int n = 0;
+    for (const std::size_t triangles : GetParam().triangles) {
+        SCOPED_TRACE("call " + std::to_string(n + 1) + ": " + std::to_string(triangles) + " triangles");
+        const Floats& colour = colours[n++ % 3];
+        ingest(last_triangle_shows(triangles, colour));
+        glout.refresh();
+        const Rgb middle = last_frame().at(32, 24);
+        EXPECT_EQ(middle.r, 255 * colour[0]);
+        EXPECT_EQ(middle.g, 255 * colour[1]);
+        EXPECT_EQ(middle.b, 255 * colour[2]);
+    }
+}
+
+// 40k triangles are 2.9 MB in each stored array, past one huge page (2 MiB).
+const StorageCase kStorageCases[] = {
+    {"Grows", {1, 40000, 120000}},
+    {"ShrinksIntoKeptStorage", {120000, 40000, 40001}},
+    {"SmallAfterLarge", {120000, 2, 120000}},
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, MeshStorage, ::testing::ValuesIn(kStorageCases), ParamName());
+
+// ---------------------------------------------------------------------------------------
 // Culling and lighting switches
 // ---------------------------------------------------------------------------------------
 
