@@ -5,9 +5,11 @@
 // as tavro-view -o does.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -78,18 +80,88 @@ void peak_memory(benchmark::State& st, std::size_t triangles) {
     set_figure(st, "MB", {(peak - at_start) / 1e6, needed / 1e6, 1.05});
 }
 
-void first_ingestion(benchmark::State& st, std::size_t triangles) {
-    std::vector<double> ingestion, copy;
-    for (auto _ : st) {
+// What one `tavro_bench_ingest fresh` process printed, in ns.
+struct FirstIngestion {
+    double first = 0, first_system = 0;  // the process's first setVertices (fresh storage)
+    double kept = 0, kept_system = 0;    // its second one (kept storage)
+    double cold_copy = 0;                // memcpy of the stored bytes into fresh memory
+    double warm_copy = 0;                // the same memcpy again
+};
+
+// The `processes` processes of one size, run once for all the rows that show them.
+const std::vector<FirstIngestion>& first_ingestions(int processes, std::size_t triangles) {
+    static std::map<std::size_t, std::vector<FirstIngestion>> runs;
+    std::vector<FirstIngestion>& samples = runs[triangles];
+    while (samples.size() < static_cast<std::size_t>(processes)) {
         std::istringstream out(output_of({program_path("tavro_bench_ingest"), "fresh", std::to_string(triangles)}, kNoWindow));
-        double a = 0, b = 0;
-        out >> a >> b;
-        ingestion.push_back(a);
-        copy.push_back(b);
-        st.SetIterationTime(a * 1e-9);
+        FirstIngestion s;
+        out >> s.first >> s.first_system >> s.kept >> s.kept_system >> s.cold_copy >> s.warm_copy;
+        samples.push_back(s);
     }
-    const double n = static_cast<double>(triangles);
-    set_figure(st, "ns/triangle", {shortest(ingestion) / n, shortest(copy) / n, 0, -1, 216 * n / shortest(ingestion)});
+    return samples;
+}
+
+// The shortest of one field over the samples.
+double shortest_of(const std::vector<FirstIngestion>& samples, double FirstIngestion::*field) {
+    std::vector<double> values;
+    for (const FirstIngestion& s : samples) values.push_back(s.*field);
+    return shortest(values);
+}
+
+// The sample whose first ingestion was the shortest.
+const FirstIngestion& quickest_first(const std::vector<FirstIngestion>& samples) {
+    return *std::min_element(samples.begin(), samples.end(),
+                             [](const FirstIngestion& a, const FirstIngestion& b) { return a.first < b.first; });
+}
+
+// The benchmark's own loop holds one iteration; the samples are the processes.
+void one_pass(benchmark::State& st, double ns) {
+    for (auto _ : st) st.SetIterationTime(ns * 1e-9);
+}
+
+// The first ingestion against a memcpy into fresh memory from malloc (4 KiB pages).
+void first_against_cold_copy(benchmark::State& st, int processes, std::size_t triangles) {
+    const auto& samples = first_ingestions(processes, triangles);
+    const double n = static_cast<double>(triangles), first = shortest_of(samples, &FirstIngestion::first);
+    one_pass(st, first);
+    set_figure(st, "ns/triangle", {first / n, shortest_of(samples, &FirstIngestion::cold_copy) / n, 0, -1, 216 * n / first});
+}
+
+// The first ingestion against the second of the same process, with the kernel's time.
+void first_against_kept(benchmark::State& st, int processes, std::size_t triangles, double target) {
+    const auto& samples = first_ingestions(processes, triangles);
+    const FirstIngestion& q = quickest_first(samples);
+    const double n = static_cast<double>(triangles), kept = shortest_of(samples, &FirstIngestion::kept);
+    one_pass(st, q.first);
+    set_figure(st, "ns/triangle",
+               {q.first / n, kept / n, target, -1, 216 * n / q.first, q.first_system * 1e-6, q.kept_system * 1e-6});
+}
+
+// The two floors: memcpy into fresh memory (page faults) against the same memcpy again.
+void copy_floors(benchmark::State& st, int processes, std::size_t triangles) {
+    const auto& samples = first_ingestions(processes, triangles);
+    const double n = static_cast<double>(triangles), cold = shortest_of(samples, &FirstIngestion::cold_copy);
+    one_pass(st, cold);
+    set_figure(st, "ns/triangle", {cold / n, shortest_of(samples, &FirstIngestion::warm_copy) / n, 0, -1, 216 * n / cold});
+}
+
+void register_first_ingestion(const Plan& plan) {
+    const int p = plan.runs(7);  // processes per size
+    const auto add = [](const std::string& name, auto work) {
+        benchmark::RegisterBenchmark(name.c_str(), work)->UseManualTime()->Iterations(1);
+    };
+    const std::size_t big = plan.big;
+    add("ingest " + count_name(big) + " triangles, coherent, fresh storage (own process)",
+        [p, big](benchmark::State& st) { first_against_cold_copy(st, p, big); });
+    for (const std::size_t n : plan.first_sizes) {
+        const std::string size = count_name(n);
+        const double target = n == big ? 5 : 0;
+        add("ingest " + size + " triangles, first call of a process against its second (floor: kept storage, same process)",
+            [p, n, target](benchmark::State& st) { first_against_kept(st, p, n, target); });
+        add("memcpy of " + size + " triangles' stored bytes into fresh malloc memory, the page faults' floor (floor: "
+            "the same memcpy again, the bandwidth's floor)",
+            [p, n](benchmark::State& st) { copy_floors(st, p, n); });
+    }
 }
 
 // A number printed by the open helper.
@@ -145,10 +217,7 @@ void register_children(const Plan& plan) {
     benchmark::RegisterBenchmark("start-up to first frame, demo mesh", startup)->UseManualTime()->Iterations(plan.runs(21));
     const std::size_t n = plan.big;
     const std::string big = count_name(n);
-    benchmark::RegisterBenchmark(("ingest " + big + " triangles, coherent, fresh storage (own process)").c_str(),
-                                 [n](benchmark::State& st) { first_ingestion(st, n); })
-        ->UseManualTime()
-        ->Iterations(plan.runs(7));
+    register_first_ingestion(plan);
     benchmark::RegisterBenchmark(("ingest " + big + " triangles, coherent, kept storage, under callgrind").c_str(),
                                  [n](benchmark::State& st) { instructions(st, n); })
         ->Iterations(1);

@@ -6,10 +6,13 @@
 //   tavro_bench_ingest memory T      ingests once, the inputs moved in; prints the resident
 //                                    bytes at start, the peak resident bytes and the bytes
 //                                    that the input and stored arrays need.
-//   tavro_bench_ingest fresh T       prints the ns of the process's first ingestion (fresh
-//                                    storage, page faults included), then the ns of a
-//                                    memcpy of the stored bytes into fresh storage.
+//   tavro_bench_ingest fresh T       prints the ns and the system ns of the process's first
+//                                    ingestion (fresh storage, page faults included), the
+//                                    same of its second (kept storage), then the ns of a
+//                                    memcpy of the stored bytes into fresh memory from
+//                                    malloc and of the same memcpy again into that memory.
 #include <OpenGL_lib.h>
+#include <sys/resource.h>
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -57,20 +60,39 @@ void peak_memory(std::size_t triangles) {
     std::printf("%lld %lld %zu\n", at_start, status_bytes("VmHWM"), needed);
 }
 
-void first_ingestion(std::size_t triangles) {
-    Mesh mesh = tavro_bench::grid_triangles(triangles, tavro_bench::Order::coherent);
-    const std::size_t bytes = tavro_bench::triangle_output_bytes(mesh);
+// The process's system time so far (page faults are counted there), in ns.
+long long system_ns() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<long long>(u.ru_stime.tv_sec) * 1000000000 + static_cast<long long>(u.ru_stime.tv_usec) * 1000;
+}
+
+// Prints the wall and system ns of `work`.
+template <class Work>
+void print_timed(Work work) {
+    const long long s0 = system_ns();
     const std::int64_t t0 = tavro_bench::now_ns();
-    ingest(std::move(mesh));
+    work();
     const std::int64_t t1 = tavro_bench::now_ns();
+    std::printf("%lld %lld ", static_cast<long long>(t1 - t0), system_ns() - s0);
+}
+
+void first_ingestion(std::size_t triangles) {
+    const Mesh mesh = tavro_bench::grid_triangles(triangles, tavro_bench::Order::coherent);
+    const std::size_t bytes = tavro_bench::triangle_output_bytes(mesh);
+    Mesh first = mesh, second = mesh;  // the by-value arguments, made before the clock starts
+    print_timed([&] { ingest(std::move(first)); });
+    print_timed([&] { ingest(std::move(second)); });
 
     const std::unique_ptr<char[]> source(new char[bytes]);
     std::memset(source.get(), 1, bytes);
     const std::unique_ptr<char[]> fresh(new char[bytes]);
-    const std::int64_t t2 = tavro_bench::now_ns();
+    const std::int64_t t0 = tavro_bench::now_ns();
     std::memcpy(fresh.get(), source.get(), bytes);
-    const std::int64_t t3 = tavro_bench::now_ns();
-    std::printf("%lld %lld %d\n", static_cast<long long>(t1 - t0), static_cast<long long>(t3 - t2), fresh[bytes - 1]);
+    const std::int64_t t1 = tavro_bench::now_ns();
+    std::memcpy(fresh.get(), source.get(), bytes);
+    const std::int64_t t2 = tavro_bench::now_ns();
+    std::printf("%lld %lld %d\n", static_cast<long long>(t1 - t0), static_cast<long long>(t2 - t1), fresh[bytes - 1]);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ Plan smoke_plan() {
     p.smoke = true;
     p.triangle_sizes = {1000};
     p.big = 1000;
+    p.first_sizes = {1000};
     p.frame_triangles = 1000;
     p.drag_sizes = {1000};
     p.pick_sizes = {1000};

@@ -12,6 +12,7 @@ struct Plan {
     bool smoke = false;
     std::vector<std::size_t> triangle_sizes{1000, 10000, 100000, 1000000};
     std::size_t big = 1000000;             // lines, points, random indices, memory, callgrind
+    std::vector<std::size_t> first_sizes{100000, 1000000};  // first ingestion of a process
     std::size_t frame_triangles = 100000;  // llvmpipe draws this in tens of milliseconds
     std::vector<std::size_t> drag_sizes{1000, 10000, 100000, 1000000};
     std::vector<std::size_t> pick_sizes{100000, 1000000};

@@ -14,6 +14,8 @@ void set_figure(benchmark::State& st, const std::string& unit, const Figure& f) 
     st.counters["target"] = f.target_ratio;
     st.counters["limit"] = f.limit;
     st.counters["gbps"] = f.gbps;
+    st.counters["system_ms"] = f.system_ms;
+    st.counters["floor_system_ms"] = f.floor_system_ms;
     st.SetLabel(unit);
 }
 
@@ -32,9 +34,15 @@ std::string number(double x) {
     return text;
 }
 
-double counter(const benchmark::BenchmarkReporter::Run& run, const char* name) {
+double counter(const benchmark::BenchmarkReporter::Run& run, const char* name, double missing = 0) {
     const auto found = run.counters.find(name);
-    return found == run.counters.end() ? 0 : found->second.value;
+    return found == run.counters.end() ? missing : found->second.value;
+}
+
+// ", system N ms" for the counter `name` when it was measured.
+std::string system_time(const benchmark::BenchmarkReporter::Run& run, const char* name) {
+    const double ms = counter(run, name, -1);
+    return ms < 0 ? "" : ", system " + number(ms) + " ms";
 }
 
 std::string row(const benchmark::BenchmarkReporter::Run& run) {
@@ -45,9 +53,10 @@ std::string row(const benchmark::BenchmarkReporter::Run& run) {
     const double target = counter(run, "target"), limit = counter(run, "limit"), gbps = counter(run, "gbps");
     std::string measured = number(value) + " " + unit;
     if (gbps > 0) measured += ", " + number(gbps) + " GB/s";
+    measured += system_time(run, "system_ms");
     std::string floor_text = "—", ratio_text = "—", target_text = "—", met = "—";
     if (floor > 0) {
-        floor_text = number(floor) + " " + unit;
+        floor_text = number(floor) + " " + unit + system_time(run, "floor_system_ms");
         ratio_text = number(value / floor) + "×";
     }
     if (target > 0 && floor > 0) {

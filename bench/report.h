@@ -17,6 +17,8 @@ struct Figure {
     double target_ratio = 0;  // value / floor must stay at or below it; 0: no such target
     double limit = -1;        // value must stay at or below it; negative: no such target
     double gbps = 0;          // output written per second, 0 when it does not apply
+    double system_ms = -1;        // the kernel's time within the figure; negative: not measured
+    double floor_system_ms = -1;  // the same within the floor
 };
 
 void set_figure(benchmark::State& st, const std::string& unit, const Figure& f);
