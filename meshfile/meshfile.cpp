@@ -3,12 +3,14 @@
 #include "polygons.h"
 
 #include <tavro_colormap.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +62,21 @@ struct Place {
 
     [[noreturn]] void fail(const std::string& what) const { throw Error(tell(what)); }
 };
+
+// ---- memory -----------------------------------------------------------------------------
+
+// Room for `n` elements in `v`, in 2 MiB huge pages where the kernel offers them (the whole
+// 2 MiB blocks inside the room): a mesh's arrays are written once right after they are
+// made, and on fresh 4 KiB pages every first write of a page is a page fault.
+template <class T>
+void reserve_in_huge_pages(std::vector<T>& v, std::size_t n) {
+    v.reserve(n);
+    constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1);
+    const std::uintptr_t end = (start + n * sizeof(T)) & ~(huge_page - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // advice only
+}
 
 // ---- bytes ------------------------------------------------------------------------------
 
@@ -1033,8 +1050,8 @@ Mesh read_ply_data(Values& in, const PlyHeader& h, std::size_t data_bytes) {
     };
     for (const PlyElement& e : h.elements) {
         if (e.name == "vertex") vertices = e.count;
-        if (e.name == "vertex") m.vertices.reserve(3 * room(e)), m.colors.reserve(3 * room(e));
-        if (e.name == "face") m.triangles.reserve(3 * room(e));
+        if (e.name == "vertex") reserve_in_huge_pages(m.vertices, 3 * room(e)), reserve_in_huge_pages(m.colors, 3 * room(e));
+        if (e.name == "face") reserve_in_huge_pages(m.triangles, 3 * room(e));
     }
     add_warning(m, h.passed_over);
     for (const PlyElement& e : h.elements) read_ply_element_data(in, e, vertices, room(e), m);
@@ -1169,8 +1186,8 @@ Mesh read_stl_binary(std::string_view start, std::uint64_t size, const std::stri
     if (stl_binary_size(start) < size)
         add_warning(m, more_than_announced(file, std::to_string(size - stl_binary_size(start)) + " bytes more"));
     // Reserved and appended, not resized: zero-filling would be one more pass over memory.
-    m.vertices.reserve(std::size_t{9} * count);
-    m.triangles.reserve(std::size_t{3} * count);
+    reserve_in_huge_pages(m.vertices, std::size_t{9} * count);
+    reserve_in_huge_pages(m.triangles, std::size_t{3} * count);
     std::size_t non_finite = 0;  // counted here, where the corners are at hand
     for (std::size_t t = 0; t < count;) {
         const std::string_view block = next_block(std::min<std::size_t>(kBlock, count - t));
