@@ -211,6 +211,25 @@ void open_file(benchmark::State& st, const std::string& format, std::size_t tria
     set_figure(st, "ms", {t.measured_ns * 1e-6, t.floor_ns * 1e-6, 1.5});
 }
 
+// screenshot() of a view of the 1M-triangle PLY against one frame of the same view, in
+// the helper's 800 x 600 window; the goal is a frame's time plus 30 ms.
+void screenshot_against_frame(benchmark::State& st, std::size_t triangles) {
+    const std::string file = "/tmp/tavro_bench_screenshot." + std::to_string(getpid()) + ".ply";
+    output_of({program_path("tavro_bench_open"), "write-ply", file, std::to_string(triangles)}, kNoWindow);
+    std::vector<double> shots, frames;
+    for (auto _ : st) {
+        std::istringstream out(output_of({program_path("tavro_bench_open"), "screenshot", file, file + ".png"}));
+        double shot = 0, frame = 0;
+        out >> shot >> frame;
+        shots.push_back(shot * 1e-6);
+        frames.push_back(frame * 1e-6);
+        st.SetIterationTime(shot * 1e-9);
+    }
+    std::remove(file.c_str());
+    std::remove((file + ".png").c_str());
+    set_figure(st, "ms", {shortest(shots), shortest(frames), 0, shortest(frames) + 30});
+}
+
 }  // namespace
 
 void register_children(const Plan& plan) {
@@ -236,6 +255,10 @@ void register_children(const Plan& plan) {
     benchmark::RegisterBenchmark(picture.c_str(), [n](benchmark::State& st) { picture_of_file(st, n); })
         ->UseManualTime()
         ->Iterations(plan.runs(5));
+    const std::string screenshot = "screenshot 800 × 600, " + big + "-triangle binary PLY, lit (floor: one frame, refresh + glFinish)";
+    benchmark::RegisterBenchmark(screenshot.c_str(), [n](benchmark::State& st) { screenshot_against_frame(st, n); })
+        ->UseManualTime()
+        ->Iterations(plan.runs(3));
 }
 
 }  // namespace tavro_bench

@@ -17,12 +17,17 @@
 //                                       one frame drawn by hand (the canvas's calls) and
 //                                       not presented, its pixels read back and PNG-encoded
 //                                       in memory
+//   tavro_bench_open screenshot FILE OUT prints the shortest ns of screenshot(OUT) and of
+//                                       one frame (refresh and glFinish), taking turns,
+//                                       with the model of FILE placed and lit as
+//                                       tavro-view shows it
 // The window (or, with no display, the off-screen surface) is made before the clock starts.
 #include <OpenGL_lib.h>
 
 #include <GL/gl.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -60,6 +65,13 @@ long long view(const std::string& path) {
     return tavro_bench::now_ns() - t0;
 }
 
+// The mesh of `path`, fitted in the window as tavro-view fits it.
+meshfile::Mesh fitted(const std::string& path) {
+    meshfile::Mesh m = meshfile::read(path);
+    meshfile::fit_in_sphere(m, 2);
+    return m;
+}
+
 // The file's bytes read from the page cache into fresh memory; ends the process if the
 // file cannot be read.
 void read_bytes(std::ifstream& in, std::size_t size) {
@@ -94,8 +106,7 @@ void place_and_light() {
 // the model first, as the picture shows it.
 template <class Work>
 long long floor_with(const std::string& path, bool as_picture, Work work) {
-    meshfile::Mesh m = meshfile::read(path);
-    meshfile::fit_in_sphere(m, 2);
+    meshfile::Mesh m = fitted(path);
     open_window();
     if (as_picture) place_and_light();
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -110,12 +121,8 @@ long long floor_with(const std::string& path, bool as_picture, Work work) {
 long long floor_of(const std::string& path) { return floor_with(path, false, show_first_frame); }
 
 long long picture_floor(const std::string& path) {
-    const meshfile::Mesh fitted = [&] {
-        meshfile::Mesh m = meshfile::read(path);
-        meshfile::fit_in_sphere(m, 2);
-        return m;
-    }();
-    const tavro_bench::StoredArrays stored = tavro_bench::two_sided(fitted.vertices, fitted.colors, fitted.triangles);
+    const meshfile::Mesh m = fitted(path);
+    const tavro_bench::StoredArrays stored = tavro_bench::two_sided(m.vertices, m.colors, m.triangles);
     return floor_with(path, true, [&](meshfile::Mesh m) {
         glout.setVertices(std::move(m.vertices), std::move(m.colors), std::move(m.triangles), tavro::DRAW_TRIANGLES);
         tavro_bench::raw_picture_filled(stored);
@@ -136,6 +143,35 @@ long long picture(const std::string& path, const std::string& out) {
     return tavro_bench::now_ns() - t0;
 }
 
+// Nanoseconds that `work` takes.
+template <class Work>
+long long timed(Work work) {
+    const std::int64_t t0 = tavro_bench::now_ns();
+    work();
+    return tavro_bench::now_ns() - t0;
+}
+
+// screenshot() against a frame of the same view, seven of each taking turns; the shortest
+// of each.
+void screenshot_against_frame(const std::string& path, const std::string& out) {
+    open_window();
+    show_first_frame(fitted(path));
+    place_and_light();
+    long long shot = -1, frame = -1;
+    for (int i = 0; i < 7; ++i) {
+        const long long s = timed([&] {
+            if (!glout.screenshot(out)) std::exit(1);
+        });
+        const long long f = timed([] {
+            glout.refresh();
+            glFinish();
+        });
+        shot = shot < 0 ? s : std::min(shot, s);
+        frame = frame < 0 ? f : std::min(frame, f);
+    }
+    std::printf("%lld %lld\n", shot, frame);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,11 +185,15 @@ int main(int argc, char** argv) {
         std::printf("%lld\n", mode == "view" ? view(argv[2]) : mode == "floor" ? floor_of(argv[2]) : picture_floor(argv[2]));
         return 0;
     }
+    if (argc == 4 && mode == "screenshot") {
+        screenshot_against_frame(argv[2], argv[3]);
+        return 0;
+    }
     if (argc == 4 && mode == "picture") {
         std::printf("%lld\n", picture(argv[2], argv[3]));
         return 0;
     }
-    std::fprintf(stderr, "usage: %s write-ply|write-stl FILE TRIANGLES | view|floor|picture-floor FILE | picture FILE OUT\n",
+    std::fprintf(stderr, "usage: %s write-ply|write-stl FILE TRIANGLES | view|floor|picture-floor FILE | picture|screenshot FILE OUT\n",
                  argv[0]);
     return 2;
 }
