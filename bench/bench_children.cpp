@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -230,6 +231,108 @@ void screenshot_against_frame(benchmark::State& st, std::size_t triangles) {
     set_figure(st, "ms", {shortest(shots), shortest(frames), 0, shortest(frames) + 30});
 }
 
+// What one run of a program cost, as tavro_bench_peak measures it.
+struct Cost {
+    double ms = 0;  // wall time from start to exit
+    double mb = 0;  // peak resident memory
+};
+
+Cost cost_of(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), program_path("tavro_bench_peak"));
+    std::istringstream out(output_of(argv));
+    double ns = 0, bytes = 0;
+    out >> ns >> bytes;
+    return {ns * 1e-6, bytes * 1e-6};
+}
+
+// Two programs run in turns, `pairs` times: the lowest of each side's wall times and of
+// its peaks (other jobs only ever add to a wall time).
+struct PairedCosts {
+    Cost first, second;
+};
+
+PairedCosts paired_costs(const std::vector<std::string>& first, const std::vector<std::string>& second, int pairs) {
+    std::vector<double> ms[2], mb[2];
+    for (int i = 0; i < pairs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const int side = (i + k) % 2;  // taking turns at which goes first
+            const Cost c = cost_of(side == 0 ? first : second);
+            ms[side].push_back(c.ms);
+            mb[side].push_back(c.mb);
+        }
+    }
+    return {{shortest(ms[0]), shortest(mb[0])}, {shortest(ms[1]), shortest(mb[1])}};
+}
+
+// tavro-view -o on a generated binary PLY file at 800 x 600, against a second program on
+// the same file: each pair of programs is run once for both of its rows.
+class ViewerPicture {
+public:
+    explicit ViewerPicture(std::size_t triangles) : triangles_(triangles) {}
+    ~ViewerPicture() {
+        for (const std::string& f : {file_, out_, peer_picture()}) std::remove(f.c_str());
+    }
+    const std::string& file() {
+        if (file_.empty()) {
+            file_ = "/tmp/tavro_bench_viewer." + std::to_string(getpid()) + ".ply";
+            output_of({program_path("tavro_bench_open"), "write-ply", file_, std::to_string(triangles_)}, kNoWindow);
+        }
+        return file_;
+    }
+    std::vector<std::string> viewer() { return {TAVRO_BENCH_VIEWER, "-o", out_, "--size", "800x600", file()}; }
+    const PairedCosts& against(const std::string& name, const std::vector<std::string>& other, int pairs) {
+        auto found = runs_.find(name);
+        if (found == runs_.end()) found = runs_.emplace(name, paired_costs(viewer(), other, pairs)).first;
+        return found->second;
+    }
+    std::string peer_picture() const { return out_ + ".peer.png"; }
+
+private:
+    std::size_t triangles_;
+    std::string file_;
+    std::string out_ = "/tmp/tavro_bench_viewer." + std::to_string(getpid()) + ".png";
+    std::map<std::string, PairedCosts> runs_;
+};
+
+using CostsOf = std::function<const PairedCosts&()>;
+
+// A row of tavro-view -o (the first program of `costs`) against the second: its peak
+// memory or its wall time.
+void add_viewer_row(const std::string& name, CostsOf costs, bool memory, double target) {
+    benchmark::RegisterBenchmark(name.c_str(), [costs, memory, target](benchmark::State& st) {
+        const PairedCosts& c = costs();
+        for (auto _ : st) st.SetIterationTime(c.first.ms * 1e-3);
+        if (memory)
+            set_figure(st, "MB", {c.first.mb, c.second.mb, target});
+        else
+            set_figure(st, "ms", {c.first.ms, c.second.ms, target});
+    })->UseManualTime()->Iterations(1);
+}
+
+void register_viewer_picture(const Plan& plan) {
+    static ViewerPicture picture(plan.big);
+    const int pairs = plan.runs(5);
+    const std::string what = "tavro-view -o, " + count_name(plan.big) + "-triangle binary PLY, 800 × 600, ";
+    const std::string floor = " (floor: a process that only builds the same stored arrays and draws one frame)";
+    const CostsOf floor_costs = [pairs]() -> const PairedCosts& {
+        return picture.against("floor", {program_path("tavro_bench_picture_floor"), picture.file(), "800", "600"}, pairs);
+    };
+    add_viewer_row(what + "peak memory" + floor, floor_costs, true, 1.1);
+    add_viewer_row(what + "wall time" + floor, floor_costs, false, 0);
+
+    // A general-purpose viewer as the peer, only where TAVRO_BENCH_PEER names its program
+    // (f3d, whose picture option is --output); its picture goes beside tavro-view's.
+    const char* peer = std::getenv("TAVRO_BENCH_PEER");
+    if (!peer || !*peer) return;
+    const CostsOf peer_costs = [pairs, program = std::string(peer)]() -> const PairedCosts& {
+        return picture.against("peer", {program, "--output=" + picture.peer_picture(), "--resolution=800,600", picture.file()},
+                               pairs);
+    };
+    const std::string against_peer = " (floor: f3d --output, the same file and size)";
+    add_viewer_row(what + "wall time" + against_peer, peer_costs, false, 0.5);
+    add_viewer_row(what + "peak memory" + against_peer, peer_costs, true, 1);
+}
+
 }  // namespace
 
 void register_children(const Plan& plan) {
@@ -255,6 +358,7 @@ void register_children(const Plan& plan) {
     benchmark::RegisterBenchmark(picture.c_str(), [n](benchmark::State& st) { picture_of_file(st, n); })
         ->UseManualTime()
         ->Iterations(plan.runs(5));
+    register_viewer_picture(plan);
     const std::string screenshot = "screenshot 800 × 600, " + big + "-triangle binary PLY, lit (floor: one frame, refresh + glFinish)";
     benchmark::RegisterBenchmark(screenshot.c_str(), [n](benchmark::State& st) { screenshot_against_frame(st, n); })
         ->UseManualTime()
