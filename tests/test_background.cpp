@@ -16,6 +16,7 @@
 #include "frame_capture.h"
 #include "mesh_input.h"
 #include "param_name.h"
+#include "scratch_dir.h"
 #include "rgba_png.h"
 
 namespace {
@@ -28,11 +29,7 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-fs::path scratch_dir() {
-    const fs::path dir = fs::temp_directory_path() / ("tavro_background_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
+using tavro_test::scratch_dir;
 
 // A unit square of `colour` in the plane z = `z`, facing the viewer, centred on the axis.
 Mesh square(float half, float z, Floats colour, DrawMode mode) {

@@ -19,6 +19,7 @@
 #include "frame_capture.h"
 #include "mesh_input.h"
 #include "param_name.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ using namespace tavro;
 using namespace tavro_test;
 namespace fs = std::filesystem;
 
-fs::path scratch_dir() {
-    const fs::path dir = fs::temp_directory_path() / ("tavro_edges_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
+using tavro_test::scratch_dir;
 
 // The greys strictly between black and white (above 8, below 247) that the picture has:
 // the levels that smoothing puts along the edges.

@@ -23,6 +23,7 @@
 #include "child_process.h"
 #include <tavro_meshfile.h>
 #include "param_name.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 namespace meshfile = tavro::meshfile;
@@ -31,12 +32,7 @@ using Indices = std::vector<std::uint32_t>;
 
 namespace {
 
-// A folder of its own for each test (every test runs in a process of its own).
-fs::path scratch_dir() {
-    const fs::path dir = fs::temp_directory_path() / ("tavro_mesh_file_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
+using tavro_test::scratch_dir;
 
 fs::path write_file(const std::string& name, const std::string& content) {
     const fs::path path = scratch_dir() / name;

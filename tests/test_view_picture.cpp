@@ -30,6 +30,7 @@
 #include "child_process.h"
 #include "frame_capture.h"
 #include "param_name.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -42,11 +43,7 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 // The environment of a machine with no display at all (an empty value removes a name).
 const Env kNoDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
 
-fs::path scratch_dir() {
-    const fs::path dir = fs::temp_directory_path() / ("tavro_view_picture_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
+using tavro_test::scratch_dir;
 
 // A unit square in the plane z = 0 facing the viewer, every corner pure blue, cut into
 // two triangles along the diagonal from (0, 0) to (1, 1).

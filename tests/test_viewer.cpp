@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "param_name.h"
+#include "scratch_dir.h"
 #include "view_matrices.h"
 #include "frame_capture.h"
 #include "sdl_input.h"
@@ -707,8 +708,7 @@ KeyState key_state() { return {glIsEnabled(GL_LIGHTING) == GL_TRUE, mode_drawn()
 class ViewerKeys : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("tavro-keys-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
+        dir_ = tavro_test::scratch_dir() / "keys";
         std::filesystem::create_directories(dir_);
         home_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
