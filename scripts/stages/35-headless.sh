@@ -113,7 +113,9 @@ says_how() {
     local name=$1 status=0 file=$out/classic-$1-no-display.png
     draw "$classic" "$name" "$file" >"$out/classic-$name.out" 2>"$out/classic-$name.err" || status=$?
     [ "$status" -eq 1 ] || fail "classic $name: status $status, not 1"
-    [ "$(cat "$out/classic-$name.err")" = "$no_display_line" ] || fail "classic $name: stderr is: $(cat "$out/classic-$name.err")"
+    local line=$no_display_line
+    [[ $name == view* ]] && line="tavro-view: $line"  # tavro-view puts its name before every line
+    [ "$(cat "$out/classic-$name.err")" = "$line" ] || fail "classic $name: stderr is: $(cat "$out/classic-$name.err")"
     [ ! -s "$out/classic-$name.out" ] || fail "classic $name: wrote on stdout"
     [ -z "$(find "$out" -name "classic-$name-no-display.png*")" ] || fail "classic $name: left a file"
     echo "classic $name: status 1 and the line saying how to get a display"
