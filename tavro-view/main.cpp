@@ -549,9 +549,11 @@ int main(int argc, char** argv) {
         if (!made) return 2;
         watch = std::move(*made);
     }
+    // From before the file is read: a signal that came while SDL's own handlers stood
+    // would only queue a quit event, which nothing reads during -o.
+    if (!options->output.empty()) end_on_signals(options->output);
     std::optional<meshfile::Mesh> mesh = load(*options);
     if (!mesh) return 2;
-    if (!options->output.empty()) end_on_signals(options->output);
 
     glout.title(std::filesystem::path(options->file).filename().string() + " - tavro-view");
     glout.background(options->background[0], options->background[1], options->background[2],
