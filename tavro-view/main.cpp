@@ -311,25 +311,30 @@ const ValueOption kValueOptions[] = {
     {"--background", nullptr, "black, white, grey or #rrggbb", parse_background},
 };
 
-// Options without a value; true if `arg` is one of them.
+// Options without a value: each sets one field of the options.
+struct SwitchOption {
+    const char* name;
+    void (*set)(Options&);
+};
+
+const SwitchOption kSwitches[] = {
+    {"--wireframe", [](Options& o) { o.wireframe = true; }},
+    {"--no-lighting", [](Options& o) { o.lighting = false; }},
+    {"--watch", [](Options& o) { o.watch = true; }},
+    {"--transparent", [](Options& o) { o.transparent = true; }},
+    {"--flat", [](Options& o) { o.smooth = false; }},
+    {"--smooth-edges", [](Options& o) { o.smooth_edges = true; }},
+    {"--jagged-edges", [](Options& o) { o.smooth_edges = false; }},
+};
+
+// True if `arg` is a switch, which is then set.
 bool parse_switch(const std::string& arg, Options& o) {
-    if (arg == "--wireframe")
-        o.wireframe = true;
-    else if (arg == "--no-lighting")
-        o.lighting = false;
-    else if (arg == "--watch")
-        o.watch = true;
-    else if (arg == "--transparent")
-        o.transparent = true;
-    else if (arg == "--flat")
-        o.smooth = false;
-    else if (arg == "--smooth-edges")
-        o.smooth_edges = true;
-    else if (arg == "--jagged-edges")
-        o.smooth_edges = false;
-    else
-        return false;
-    return true;
+    for (const SwitchOption& option : kSwitches)
+        if (arg == option.name) {
+            option.set(o);
+            return true;
+        }
+    return false;
 }
 
 // Reads the option at args[i] (with its value, which moves i on).
