@@ -31,12 +31,13 @@ bool picture_failed(const detail::CanvasState& s, const std::string& path, const
 // How a picture's pixels are read and written: RGB, or RGBA for a see-through background.
 struct PixelFormat {
     GLenum gl;
-    png_uint_32 png;
+    int png_colour_type;
+    int channels;
 };
 
 PixelFormat picture_format(const detail::CanvasState& s) {
-    if (s.drawing.transparent()) return {GL_RGBA, PNG_FORMAT_RGBA};
-    return {GL_RGB, PNG_FORMAT_RGB};
+    if (s.drawing.transparent()) return {GL_RGBA, PNG_COLOR_TYPE_RGBA, 4};
+    return {GL_RGB, PNG_COLOR_TYPE_RGB, 3};
 }
 
 // A smoothed picture: 4 samples a pixel (Mesa's software renderer gives at most 4) at
@@ -63,26 +64,82 @@ std::vector<unsigned char> draw_picture(const detail::CanvasState& s, const Pixe
     return pixels;
 }
 
+// The PNG being made, and the reason if libpng gives up.
+struct PngOutput {
+    std::vector<unsigned char> bytes;  // reserved for the largest PNG of the picture's size
+    char error[200] = "";
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+    PngOutput& out = *static_cast<PngOutput*>(png_get_error_ptr(png));
+    std::snprintf(out.error, sizeof out.error, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// Appends within the reserved bytes, so that it never allocates (nor throws through libpng).
+void on_png_write(png_structp png, png_bytep data, png_size_t size) {
+    std::vector<unsigned char>& bytes = static_cast<PngOutput*>(png_get_io_ptr(png))->bytes;
+    if (size > bytes.capacity() - bytes.size()) png_error(png, "the PNG outgrew its bound");
+    bytes.insert(bytes.end(), data, data + size);
+}
+
+void on_png_flush(png_structp) {}
+
+// Compression chosen for speed: zlib's level 1 and the "up" filter (each row as its
+// difference to the row above) encode an 800 x 600 frame about five times as fast as
+// libpng's defaults (level 6, each row's best of five filters); the file is the same size
+// for a lit mesh and up to 1.6 times as large for smooth gradients (docs/performance.md).
+constexpr int kZlibLevel = 1;
+constexpr int kRowFilter = PNG_FILTER_UP;
+
+// libpng's write of the rows, top row first; false where libpng gave up. Holds nothing
+// that a longjmp from libpng could skip.
+bool write_rows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, int colour_type,
+                png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, width, height, 8, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);  // the frame's colours are sRGB, as displays show them
+    png_set_compression_level(png, kZlibLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilter);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// libpng's bound on the size of a PNG file of width x height pixels in `format`.
+png_alloc_size_t largest_png(int width, int height, const PixelFormat& format) {
+    png_image image{};
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = format.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    return PNG_IMAGE_PNG_SIZE_MAX(image);
+}
+
 // The PNG file of bottom-up rows in `format`, or an empty array with libpng's reason in
 // `error`.
 std::vector<unsigned char> encode_png(const std::vector<unsigned char>& bottom_up, int width, int height,
                                       const PixelFormat& format, std::string& error) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = format.png;
-    std::vector<unsigned char> png(PNG_IMAGE_PNG_SIZE_MAX(image));
-    png_alloc_size_t size = png.size();
-    // A negative row stride tells libpng that the rows run from the bottom up; the file
-    // gets them from the top down.
-    const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
-    if (!png_image_write_to_memory(&image, png.data(), &size, 0, bottom_up.data(), stride, nullptr)) {
-        error = image.message;
-        return {};
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * format.channels;
+    // The file gets the rows from the top down; libpng only reads them.
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = const_cast<png_bytep>(bottom_up.data() + (rows.size() - 1 - y) * row_bytes);
+    PngOutput out;
+    out.bytes.reserve(largest_png(width, height, format));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, on_png_error, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool written = false;
+    if (info) {
+        png_set_write_fn(png, &out, on_png_write, on_png_flush);
+        written = write_rows(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                             format.png_colour_type, rows.data());
     }
-    png.resize(size);
-    return png;
+    png_destroy_write_struct(&png, &info);
+    if (written) return std::move(out.bytes);
+    error = info ? out.error : "libpng could not start (out of memory)";
+    return {};
 }
 
 int last_error() { return errno ? errno : EIO; }
