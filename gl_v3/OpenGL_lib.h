@@ -379,7 +379,11 @@ public:
     // Thread: main thread; to_user is called on it.
     bool keyEventHandler(const event& ev, const std::function<void(pick_result&)>& to_user = {});
 
-    // Draws the mesh in the current draw mode and presents the frame (buffer swap).
+    // Draws the mesh in the current draw mode and presents the frame (buffer swap). A
+    // frame that screenshot() has just drawn is presented as it is, without drawing it
+    // again, while nothing that shapes it has changed since (the mesh, normals, view, draw
+    // mode, lighting, point size, background, smooth edges, the window); any change, a
+    // pick_pixel() or a present in between makes it draw the frame anew.
     // Expects: open() called before; before it, refresh does nothing.
     // Leaves: no client array enabled, both faces filled, polygon offset off. Allocates
     //         nothing. A canvas without a mesh presents a black frame.
@@ -402,7 +406,15 @@ public:
     // Expects: open() called before.
     // Leaves: everything as it was; the frame is drawn into the back buffer but not
     //         presented, so the window shows what it showed before until the next
-    //         refresh(). Costs one frame's drawing and the PNG compression.
+    //         refresh(), which presents this frame without drawing it again if nothing
+    //         changed in between (so a picture taken before refresh() costs no second
+    //         frame, as the key 'p' in show() does; one taken after it draws the frame
+    //         again, since a presented frame cannot be read back everywhere).
+    // Costs: one frame's drawing (none for a second picture of an unchanged canvas; with
+    //         smooth edges or a see-through background the picture is drawn apart, in a
+    //         framebuffer object, and the window's next frame is drawn as usual), the
+    //         read-back and a fast PNG compression (zlib level 1, "up" filter: about 10 ms
+    //         at 800 x 600 on one core; docs/performance.md has the file sizes).
     // Needs no display and no refresh() before it: open(), the mesh and the view are
     // enough (see "Pictures without a screen" at the top).
     // Thread: main thread.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ struct WindowState {
     std::string title;           // empty: the program's name
     bool resizable = true;
     int display_fd = -1;  // the display connection the reader sleeps on, or -1 (none)
+    std::uint64_t made = 0;  // windows made so far: each may come with a new OpenGL context
     bool is_open() const { return width > 0; }
 };
 
@@ -85,7 +87,21 @@ struct MeshState {
                                          // rewritten in place by shading.cpp
     std::vector<std::uint32_t> indices;  // drawn in DRAW_POINTS and DRAW_LINES
     std::vector<std::uint32_t> corners;  // input vertex numbers of the kept triangles
+    std::uint64_t version = 0;           // counts the writes of the drawn arrays (shading.cpp too)
     bool triangles() const { return mode == DRAW_TRIANGLES || mode == DRAW_WIREFRAME; }
+};
+
+// What a frame is drawn from, beside the OpenGL state that window.cpp sets for each new
+// window: two frames of equal shapes are the same picture.
+struct FrameShape {
+    std::uint64_t window_made;
+    std::uint64_t mesh_version;
+    float modelview[16];
+    DrawMode mode;
+    bool lighting;
+    bool smooth_edges;
+    float point_size;
+    float background[4];
 };
 
 // drawing.cpp: the switches that shape a frame.
@@ -100,6 +116,9 @@ struct DrawingState {
     float background[4] = {0, 0, 0, 1};
     bool transparent() const { return background[3] < 1; }
     bool smooth_edges = false;  // smooth_edges(): multisampling in the window and pictures
+    // The frame that a picture left in the back buffer, not yet presented: refresh()
+    // presents it without drawing it again while the canvas still has its shape.
+    std::optional<FrameShape> kept;
 };
 
 // shading.cpp: flat or smooth normals.

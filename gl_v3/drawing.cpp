@@ -1,5 +1,11 @@
 // Drawing: a frame of the mesh in its draw mode, the point size, the lighting switch and
 // the background.
+//
+// A frame drawn for a picture stays in the back buffer until the next swap; refresh()
+// presents it as it is when nothing that shapes a frame has changed since (the window,
+// the drawn arrays, the view, the draw mode and the switches: FrameShape), instead of
+// drawing the same frame again. The swap, and any other drawing into the back buffer,
+// forgets it.
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -16,6 +22,26 @@ namespace {
 template <class Array>
 const void* start_of(const Array& a) {
     return a.empty() ? nullptr : static_cast<const void*>(a.data());
+}
+
+detail::FrameShape shape_of(const detail::CanvasState& s) {
+    detail::FrameShape shape{s.window.made, s.mesh.version, {}, s.mesh.mode, s.drawing.lighting,
+                             s.drawing.smooth_edges, s.drawing.point_size, {}};
+    std::copy(s.view.modelview, s.view.modelview + 16, shape.modelview);
+    std::copy(s.drawing.background, s.drawing.background + 4, shape.background);
+    return shape;
+}
+
+bool same_shape(const detail::FrameShape& a, const detail::FrameShape& b) {
+    return a.window_made == b.window_made && a.mesh_version == b.mesh_version &&
+           std::equal(a.modelview, a.modelview + 16, b.modelview) && a.mode == b.mode && a.lighting == b.lighting &&
+           a.smooth_edges == b.smooth_edges && a.point_size == b.point_size &&
+           std::equal(a.background, a.background + 4, b.background);
+}
+
+// The back buffer holds the frame that refresh() would draw now.
+bool holds_current_frame(const detail::CanvasState& s) {
+    return s.drawing.kept && same_shape(*s.drawing.kept, shape_of(s));
 }
 
 }  // namespace
@@ -84,6 +110,14 @@ void draw_frame(const CanvasState& s, DrawMode mode, float wireframe_offset_unit
     glDisableClientState(GL_COLOR_ARRAY);
 }
 
+void draw_frame_to_keep(CanvasState& s) {
+    if (holds_current_frame(s)) return;
+    draw_frame(s, s.mesh.mode);
+    s.drawing.kept = shape_of(s);
+}
+
+void forget_kept_frame(CanvasState& s) { s.drawing.kept.reset(); }
+
 void apply_background(const CanvasState& s) {
     // OpenGL state contract: the clear colour is the background; its alpha is 0 unless the
     // background is see-through (a window without alpha bits ignores it).
@@ -101,8 +135,10 @@ void apply_smooth_edges(const CanvasState& s) {
 }  // namespace detail
 
 void GLcanvas::refresh() {
-    if (!state->window.is_open()) return;
-    detail::draw_frame(*state, state->mesh.mode);
+    detail::CanvasState& s = *state;
+    if (!s.window.is_open()) return;
+    if (!holds_current_frame(s)) detail::draw_frame(s, s.mesh.mode);
+    detail::forget_kept_frame(s);  // the swap leaves the back buffer undefined
     SDL_GL_SwapBuffers();
     // The whole window has just been drawn: damage that SDL reported before needs no
     // other frame.

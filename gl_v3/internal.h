@@ -49,6 +49,12 @@ void draw_frame(const CanvasState& s, DrawMode mode);
 // The same into a buffer whose depth steps differ from the window's: the wireframe's
 // faces pushed back by `wireframe_offset_units` (see depth_step_units()).
 void draw_frame(const CanvasState& s, DrawMode mode, float wireframe_offset_units);
+// The frame that refresh() presents, drawn into the back buffer unless it is there
+// already, and kept there: the next refresh() presents it without drawing it again while
+// nothing that shapes it changes.
+void draw_frame_to_keep(CanvasState& s);
+// Forgets the kept frame: something else is drawn into the back buffer.
+void forget_kept_frame(CanvasState& s);
 // Units of polygon offset that push a face back by one step of the bound buffer's depth.
 float depth_step_units();
 // The clear colour from the background (see GLcanvas::background()).

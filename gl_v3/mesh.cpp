@@ -89,6 +89,7 @@ void put_flat_normals(MeshState& m) {
 void GLcanvas::setVertices(std::vector<float> InputVertices, std::vector<float> InputColors,
                            std::vector<std::uint32_t> InputIndices, DrawMode InputMode) {
     detail::MeshState& m = state->mesh;
+    ++m.version;
     m.mode = InputMode;
     detail::apply_mode_switches(*state);
     const std::size_t usable = usable_vertices(InputVertices, InputColors);

@@ -108,6 +108,7 @@ pick_result GLcanvas::pick_pixel(int x, int y) {
     const int width = s.window.width, height = s.window.height;
     if (!s.window.is_open() || x < 0 || y < 0 || x >= width || y >= height || s.mesh.vertices.empty()) return {};
     const int row = height - 1 - y;  // OpenGL counts rows from the bottom
+    detail::forget_kept_frame(*state);  // a frame's depth is drawn at the pixel
     const float depth = frame_depth_at(s, x, row);
     double point[3];
     if (!(depth < 1) || !unproject(x + 0.5, row + 0.5, depth, point)) return {};

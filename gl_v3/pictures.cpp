@@ -3,7 +3,8 @@
 //
 // A picture is the frame that refresh() would present, drawn into the back buffer and
 // read from there before any swap: once presented, a frame cannot be read back on every
-// driver (Mesa's llvmpipe gives black from the front buffer). The PNG is made in memory
+// driver (Mesa's llvmpipe gives black from the front buffer). The frame stays there, and
+// the next refresh() presents it without drawing it again if nothing changed meanwhile. The PNG is made in memory
 // first and then written whole, so a failure leaves no part of a file behind.
 
 #include <SDL_opengl.h>
@@ -50,12 +51,12 @@ constexpr detail::PictureSampling kPlainPicture = {0, 1};
 // visual, and smooth edges need samples, which the window's own buffer does not give
 // back (its samples are resolved only when the frame is presented); every other picture
 // is read from the buffer that frames are drawn into.
-std::vector<unsigned char> draw_picture(const detail::CanvasState& s, const PixelFormat& format) {
+std::vector<unsigned char> draw_picture(detail::CanvasState& s, const PixelFormat& format) {
     std::vector<unsigned char> pixels;
     const detail::PictureSampling& sampling = s.drawing.smooth_edges ? kSmoothPicture : kPlainPicture;
     if ((s.drawing.transparent() || s.drawing.smooth_edges) && detail::draw_into_framebuffer(s, sampling, format.gl, pixels))
         return pixels;
-    detail::draw_frame(s, s.mesh.mode);
+    detail::draw_frame_to_keep(s);  // the next refresh() presents it as it is
     // GL_BACK of a window; sdl12-compat may give a framebuffer object's colour attachment
     // instead, which has no GL_BACK.
     GLint draw_buffer = GL_BACK;
@@ -221,7 +222,7 @@ void read_pixels(int width, int height, GLenum format, GLenum buffer, std::vecto
 }  // namespace detail
 
 bool GLcanvas::screenshot(const std::string& FileName) {
-    const detail::CanvasState& s = *state;
+    detail::CanvasState& s = *state;
     if (!s.window.is_open()) return picture_failed(s, FileName, "the window is not open (call open() first)");
     const int width = s.window.width, height = s.window.height;
     std::string error;

@@ -92,6 +92,7 @@ void put_computed_normals(detail::MeshState& m, double crease_cos) {
 
 void shade(detail::CanvasState& s) {
     detail::MeshState& m = s.mesh;
+    ++m.version;
     if (!m.triangles()) return;
     const detail::ShadingState& sh = s.shading;
     if (!sh.smooth) {

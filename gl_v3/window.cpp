@@ -35,6 +35,7 @@ void ask_for_samples(bool smooth) {
 // below one pixel would divide by zero in the projection figures.
 void make_window(detail::CanvasState& s, int width, int height) {
     detail::WindowState& w = s.window;
+    ++w.made;
     w.width = std::max(width, 1);
     w.height = std::max(height, 1);
     detail::exit_if_video_missing(s);

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "shown_state.h"
+#include "draw_capture.h"
 #include "frame_capture.h"
 #include "mesh_input.h"
 #include "param_name.h"
@@ -202,6 +204,79 @@ TEST(Screenshot, LeavesFilesNamedLikeItsTemporaryFileAlone) {
     expect_same_pixels(decode_png(path), last_frame());
 }
 
+// ---- The picture's frame, presented without being drawn again ---------------------------
+
+// The frame a picture drew stays in the back buffer: the next refresh() presents it as it
+// is, and a second picture reads it again. After the swap the next frame is drawn anew.
+TEST(PictureFrame, PresentedByTheNextRefreshWithoutDrawingItAgain) {
+    start(DRAW_TRIANGLES, true);
+    const std::string dir = picture_dir("Kept");
+    const std::string first = dir + "/first.png", second = dir + "/second.png";
+    ASSERT_TRUE(glout.screenshot(first));
+    EXPECT_TRUE(draws_of([&] { EXPECT_TRUE(glout.screenshot(second)); }).empty()) << "the second picture drew";
+    EXPECT_TRUE(draws_of_refresh().empty()) << "the frame was drawn again";
+    const Frame picture = decode_png(first);
+    EXPECT_GT(picture.count_lit(), 3000);
+    expect_same_pixels(picture, last_frame());
+    expect_same_pixels(decode_png(second), picture);
+    EXPECT_FALSE(draws_of_refresh().empty()) << "a frame after the swap must be drawn";
+    expect_same_pixels(picture, last_frame());
+}
+
+tavro::event key_press(int key) { return {key, 0, 0, 0, 0, tavro::ev_key, 0, 0}; }
+
+// A change between the picture and the next refresh(), which must then draw the frame of
+// the changed canvas.
+struct ChangeCase {
+    std::string name;
+    DrawMode mode;
+    std::function<void()> change;
+    bool shows;  // a person sees the change (else the same frame is drawn again)
+};
+TAVRO_PRINT_CASE_AS_NAME(ChangeCase)
+
+const ChangeCase kChanges[] = {
+    {"Turn", DRAW_TRIANGLES, [] { glout.rotate_abs_OC(0, 40, 0); }, true},
+    {"Nearer", DRAW_TRIANGLES, [] { glout.translate_abs(0, 0, 1); }, true},
+    {"LightingKey", DRAW_TRIANGLES, [] { glout.keyEventHandler(key_press('l')); }, true},
+    {"WireframeKey", DRAW_TRIANGLES, [] { glout.keyEventHandler(key_press('w')); }, true},
+    {"PointSize", DRAW_POINTS, [] { glout.setPointSize(6); }, true},
+    {"Background", DRAW_TRIANGLES, [] { glout.background(0.2f, 0.3f, 0.4f); }, true},
+    {"NewMesh", DRAW_TRIANGLES, [] { ingest({kMesh.vertices, Floats(18, 0.5f), {0, 1, 2}, DRAW_TRIANGLES}); }, true},
+    {"Normals", DRAW_TRIANGLES,
+     [] {
+         glout.smooth_shading(true);
+         glout.setNormals(cat({Floats{1, 0, 0.2f}, Floats{1, 0, 0.2f}, Floats{1, 0, 0.2f}, Floats{0, 1, 0.1f},
+                               Floats{0, 1, 0.1f}, Floats{0, 1, 0.1f}}));
+     },
+     true},
+    {"SmoothEdges", DRAW_TRIANGLES, [] { glout.smooth_edges(true); }, false},
+    {"NewWindow", DRAW_TRIANGLES, [] { glout.resizable(false); }, false},
+    {"Pick", DRAW_WIREFRAME, [] { glout.pick_pixel(kWidth / 2, kHeight / 2); }, false},
+};
+
+class PictureThenChange : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(PictureThenChange, NextRefreshShowsTheChangedFrame) {
+    const ChangeCase& c = GetParam();
+    start(c.mode, true);
+    const std::string path = picture_dir("Change" + c.name) + "/picture.png";
+    ASSERT_TRUE(glout.screenshot(path));
+    c.change();
+    EXPECT_FALSE(draws_of_refresh().empty()) << "the frame after the change must be drawn";
+    const Frame shown = last_frame();
+    glout.refresh();  // drawn anew after a swap: the frame of the canvas as it now is
+    expect_same_pixels(shown, last_frame());
+    const Frame picture = decode_png(path);
+    EXPECT_GE(picture.count_lit(), 6);
+    if (c.shows)
+        EXPECT_NE(shown.rgb, picture.rgb) << "the change must show";
+    else
+        expect_same_pixels(shown, picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screenshot, PictureThenChange, testing::ValuesIn(kChanges), ParamName());
+
 // ---- Paths that cannot be written -------------------------------------------------------
 
 struct BadPathCase {
@@ -306,6 +381,32 @@ TEST(ViewerPictureKey, SavesNumberedFilesUnderTheFirstFreeNames) {
     glout.refresh();
     expect_same_pixels(decode_png(dir + "/tavro-0004.png"), last_frame());
     EXPECT_NE(lit.rgb, last_frame().rgb);
+}
+
+// In show() the frame after the key p is the picture's own frame, drawn once: show()'s
+// first frame and the picture are the only two drawings.
+TEST(ViewerPictureKey, TheWindowThenShowsThePictureDrawnOnce) {
+    const std::string dir = picture_dir("ViewerKeyOnce");
+    start(DRAW_TRIANGLES, false);
+    press('p');
+    int presented = 0;
+    on_present([&presented](int) {
+        if (++presented == 2) push_quit();  // the frame after the picture ends show()
+    });
+    const fs::path home = fs::current_path();
+    fs::current_path(dir);
+    testing::internal::CaptureStdout();
+    const std::vector<DrawCall> draws = draws_of([] { glout.show(); });
+    const std::string out = testing::internal::GetCapturedStdout();
+    fs::current_path(home);
+    on_present({});
+
+    EXPECT_EQ(out, "saved picture tavro-0001.png\n");
+    EXPECT_EQ(presented, 2);
+    EXPECT_EQ(draws.size(), 2u) << "show()'s first frame and the picture's, nothing drawn twice";
+    const Frame picture = decode_png(dir + "/tavro-0001.png");
+    EXPECT_GT(picture.count_lit(), 1000);
+    expect_same_pixels(picture, last_frame());
 }
 
 TEST(ViewerPictureKey, OnlyAPressOfP) {

@@ -779,6 +779,9 @@ TEST_P(ViewerKeyTable, ActsAsTheTableSays) {
     const long lines = std::count(printed_.begin(), printed_.end(), '\n');
     EXPECT_EQ(lines, c.printed.empty() ? 0 : 1) << printed_;
     EXPECT_EQ(printed_.empty(), c.printed.empty()) << printed_;
+    // The frame that the picture drew is presented as it is; after any other key the next
+    // frame is drawn.
+    EXPECT_EQ(tavro_test::draws_of_refresh().empty(), c.picture);
     const KeyState after = key_state();
     EXPECT_EQ(after.gl_lighting, c.gl_lighting);
     EXPECT_EQ(after.mode, c.mode);

@@ -132,8 +132,10 @@ TEST_P(Resize, FiguresFollowTheSizeAndTheViewStays) {
     ASSERT_TRUE(glout.screenshot(path));
     EXPECT_EQ(png_size(path), std::make_pair(c.width, c.height));
 
-    // The mode stays; the pixel operations turn and move by the new size's figures; the
-    // inverse is still that of the view.
+    // The mode stays (in the frame drawn after the picture's own, which the next refresh
+    // presents as it is); the pixel operations turn and move by the new size's figures;
+    // the inverse is still that of the view.
+    glout.refresh();
     EXPECT_EQ(tavro_test::mode_drawn(), tavro::DRAW_TRIANGLES);
     const tavro_test::ViewFigures f = tavro_test::measured_view_figures();
     const double pi = 3.141592653589793;
