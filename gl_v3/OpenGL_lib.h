@@ -18,7 +18,7 @@
 //     while (glout >> ev) {                              // blocks; ends when the window closes
 //         if (ev.type == ev_key && ev.keycode == 'q') break;
 //         glout.mouseEventHandler(ev);                   // the built-in navigation, if wanted
-//         glout.keyEventHandler(ev);                     // and the viewer's keys (l, s, w, p, i, + -)
+//         glout.keyEventHandler(ev);                     // and the viewer's keys (l, s, w, a, p, i, + -)
 //         if (!glout.pending()) glout.refresh();         // draw once the waiting input is read
 //     }
 //
@@ -199,6 +199,8 @@ struct key_binding {
 //   l     lighting on and off (it shows on filled triangles)
 //   s     smooth or flat shading (it shows on lit filled triangles)
 //   w     filled triangles or the hidden-line wireframe
+//   a     smooth edges on and off (anti-aliasing: in pictures, and in a window made
+//         with samples)
 //   p     save the picture as tavro-0001.png, tavro-0002.png... (the first free name)
 //         in the current directory, and print "saved picture <name>"
 //   i     print what is under the pointer: point X Y Z vertex N colour R G B, or
@@ -359,6 +361,8 @@ public:
     //   'l' switches lighting (see lighting()).
     //   'w' switches between DRAW_TRIANGLES and DRAW_WIREFRAME (other modes stay).
     //   's' switches smooth shading (see smooth_shading()), keeping the crease angle.
+    //   'a' switches smooth edges (see smooth_edges()): pictures always show it; the
+    //       window where it was made with samples (smooth_edges(true) before open()).
     //   'p' saves the picture (see screenshot()) in the current directory under the first
     //       free name of tavro-0001.png, tavro-0002.png, ... and prints "saved picture
     //       <name>" on stdout.

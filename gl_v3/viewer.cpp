@@ -87,7 +87,7 @@ void pointer_position(const detail::InputState& in, int& x, int& y) {
 
 // The viewer's key table: what each key does, the key symbols that do it and the words
 // that document it. viewer_keys() and keyEventHandler() both read it.
-enum class ViewerAction { lighting, shading, wireframe, picture, pick, larger, smaller, side, fit, home };
+enum class ViewerAction { lighting, shading, wireframe, edges, picture, pick, larger, smaller, side, fit, home };
 
 struct ViewerKey {
     ViewerAction action;
@@ -100,6 +100,8 @@ const ViewerKey kViewerKeys[] = {
     {ViewerAction::lighting, {SDLK_l}, {"l", "lighting on and off (it shows on filled triangles)"}},
     {ViewerAction::shading, {SDLK_s}, {"s", "smooth or flat shading (it shows on lit filled triangles)"}},
     {ViewerAction::wireframe, {SDLK_w}, {"w", "filled triangles or the hidden-line wireframe"}},
+    {ViewerAction::edges, {SDLK_a},
+     {"a", "smooth edges on and off (anti-aliasing: in pictures, and in a window made with samples)"}},
     {ViewerAction::picture, {SDLK_p},
      {"p", "save the picture as tavro-0001.png, tavro-0002.png... (the first free name) in the current "
            "directory, and print \"saved picture <name>\""}},
@@ -152,6 +154,7 @@ bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_re
         s.mesh.mode = s.mesh.mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : DRAW_WIREFRAME;
         detail::apply_mode_switches(s);
         break;
+    case ViewerAction::edges: smooth_edges(!s.drawing.smooth_edges); break;
     case ViewerAction::picture: save_numbered_picture(*this); break;
     case ViewerAction::pick:
         pointer_position(s.input, x, y);

@@ -26,8 +26,10 @@ target_compile_definitions(test_key_table PRIVATE TAVRO_SOURCE_DIR="${PROJECT_SO
 # tavro-view's options.
 tavro_add_viewer_test(test_background test_background.cpp)
 
-# Smooth edges along silhouettes, in the library's pictures and tavro-view's.
+# Smooth edges along silhouettes, in the library's pictures and tavro-view's, and in the
+# window as the X server shows it.
 tavro_add_viewer_test(test_edges test_edges.cpp)
+target_link_libraries(test_edges PRIVATE X11::X11)
 
 # The colour maps against their published tables, with nothing of a window.
 tavro_add_test(test_colormap test_colormap.cpp)

@@ -21,6 +21,12 @@
 #include "param_name.h"
 #include "scratch_dir.h"
 
+// X's headers last: their macros None and Bool would rename GoogleTest's names.
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
+
 namespace {
 
 using namespace tavro;
@@ -87,6 +93,102 @@ TEST_P(Edges, IntermediateLevelsInTheScreenshot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, Edges, ::testing::ValuesIn(kCases), ParamName());
+
+// ---- The key a, in the window --------------------------------------------------------------
+
+// One colour channel of an X pixel: the bits of `mask`, scaled to 0..255.
+std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const unsigned long top = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / top);
+}
+
+// What the display shows in the window, read from the X server (not from OpenGL).
+Frame shown_on_display() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    Frame f;
+    if (SDL_GetWMInfo(&info) <= 0) return f;
+    info.info.x11.lock_func();
+    XSync(info.info.x11.display, False);
+    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, static_cast<unsigned>(glout.width()),
+                              static_cast<unsigned>(glout.height()), AllPlanes, ZPixmap);
+    info.info.x11.unlock_func();
+    if (!image) return f;
+    f.width = image->width;
+    f.height = image->height;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            f.rgb.insert(f.rgb.end(), {channel(p, image->red_mask), channel(p, image->green_mask),
+                                       channel(p, image->blue_mask)});
+        }
+    XDestroyImage(image);
+    return f;
+}
+
+// The frame as the display shows it, presented again until the window is on the screen
+// (a frame presented before the server maps the window is not kept), for 10 s at most.
+Frame shown_once_mapped() {
+    Frame shown;
+    for (int i = 0; i < 200 && shown.count_lit() == 0; ++i) {
+        if (i > 0) SDL_Delay(50);
+        glout.refresh();
+        shown = shown_on_display();
+    }
+    return shown;
+}
+
+tavro::event key_press(int key) { return {key, 0, 0, 0, 0, tavro::ev_key, 0, 0}; }
+
+struct KeyCase {
+    const char* name;
+    int presses;  // of the key a, in a window made with smooth edges
+    bool smooth;
+};
+TAVRO_PRINT_CASE_AS_NAME(KeyCase)
+
+const KeyCase kKeyCases[] = {
+    {"NoPress", 0, true},
+    {"OnePressJagged", 1, false},
+    {"TwoPressesSmoothAgain", 2, true},
+};
+
+class EdgesKey : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(EdgesKey, SwitchesWhatTheWindowShows) {
+    const KeyCase& c = GetParam();
+    glout.smooth_edges(true);
+    glout.open(320, 240);
+    GLint sample_buffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sample_buffers);
+    if (sample_buffers == 0) GTEST_SKIP() << "the GL gives no multisampled window";
+    glout.translate_abs(0, 0, -5);
+    glout.rotate_abs_OC(0, 0, 10);
+    ingest(kWhiteSquare);
+    glout.refresh();
+    for (int i = 0; i < c.presses; ++i) EXPECT_TRUE(glout.keyEventHandler(key_press('a')));
+    EXPECT_EQ(glout.smooth_edges(), c.smooth);
+
+    const Frame shown = shown_once_mapped();
+    ASSERT_EQ(shown.width, 320);
+    shown.save_png(frame_dir() + "/edges-key-" + c.name + ".png");
+    EXPECT_GT(shown.count_lit(), 10000) << "the square is shown";
+    // 4 samples a pixel give 3 greys between the white square and the black background.
+    const std::size_t levels = intermediate_levels(shown).size();
+    if (c.smooth)
+        EXPECT_GE(levels, 3u);
+    else
+        EXPECT_EQ(levels, 0u);
+    // The picture follows the key too.
+    const std::string path = frame_dir() + "/edges-key-picture-" + c.name + ".png";
+    ASSERT_TRUE(glout.screenshot(path));
+    EXPECT_EQ(intermediate_levels(decode_png(path)).empty(), !c.smooth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, EdgesKey, ::testing::ValuesIn(kKeyCases), ParamName());
 
 // ---- tavro-view -o --------------------------------------------------------------------------
 

@@ -320,7 +320,7 @@ const ShowCase kShows[] = {
     {"LOff", {kL}, tavro::DRAW_TRIANGLES, false, false},
     {"LOffOn", {kL, kLUp, kL, kLUp}, tavro::DRAW_TRIANGLES, true, true},
     {"ReleasesOnly", {kLUp, kWUp}, tavro::DRAW_TRIANGLES, true, true},
-    {"OtherKeys", {{Input::KeyDown, 'a'}, {Input::KeyUp, 'a'}, {Input::KeyDown, 'q'}},
+    {"OtherKeys", {{Input::KeyDown, 'k'}, {Input::KeyUp, 'k'}, {Input::KeyDown, 'q'}},
      tavro::DRAW_TRIANGLES, true, true},
     {"Wireframe", {kW}, tavro::DRAW_WIREFRAME, true, false},
     {"WireframeAndBack", {kW, kWUp, kW}, tavro::DRAW_TRIANGLES, true, true},
@@ -452,7 +452,7 @@ TEST(ViewerShowFrames, FirstFrameIsDrawnBeforeLightingIsOn) {
 TEST(ViewerShowFrames, FrameAfterTheFirstRecordIsLit) {
     open_with_square(tavro::DRAW_TRIANGLES);
     glout.lighting(false);
-    EXPECT_EQ(run_show({{Input::KeyDown, 'a'}}), 2);
+    EXPECT_EQ(run_show({{Input::KeyDown, 'k'}}), 2);
     tavro_test::last_frame().save_png(tavro_test::frame_dir() + "/viewer_lit_frame.png");
     const tavro_test::Rgb c = centre();
     // Ambient light and light 1 from 45 degrees to the side brighten the grey.
@@ -760,7 +760,8 @@ const KeyCase kKeys[] = {
     {"KeypadMinus", record(SDLK_KP_MINUS), true, true, T, 2, "", false},
     {"ReleaseOfL", record(-'l'), false, true, T, 3, "", false},
     {"ReleaseOfP", record(-'p'), false, true, T, 3, "", false},
-    {"OtherKey", record('a'), false, true, T, 3, "", false},
+    {"SmoothEdges", record('a'), true, true, T, 3, "", false},
+    {"OtherKey", record('k'), false, true, T, 3, "", false},
     {"CapitalLSymbol", record('L'), false, true, T, 3, "", false},
     {"MouseRecordWithL", record('l', tavro::ev_mouse), false, true, T, 3, "", false},
     {"TimerRecordWithW", record('w', tavro::ev_timer), false, true, T, 3, "", false},
@@ -832,7 +833,7 @@ TEST_F(ViewerKeys, EveryListedKeyActs) {
         }
     }
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, "+-01234567=filpsw");
+    EXPECT_EQ(all, "+-01234567=afilpsw");
 }
 
 }  // namespace
