@@ -1,8 +1,9 @@
 // Figures that need processes of their own: start-up to the first presented frame, the
 // instruction count of one ingestion under callgrind, the peak resident memory of an
 // ingestion, the first ingestion of a process (fresh storage, page faults included),
-// opening a mesh file as tavro-view does, and turning one into a picture with no display
-// as tavro-view -o does.
+// opening a mesh file as tavro-view does, turning one into a picture with no display
+// as tavro-view -o does, screenshot() in a window against a frame, and frames of a
+// multisampled window against those of a window without samples.
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,9 +104,10 @@ const std::vector<FirstIngestion>& first_ingestions(int processes, std::size_t t
 }
 
 // The shortest of one field over the samples.
-double shortest_of(const std::vector<FirstIngestion>& samples, double FirstIngestion::*field) {
+template <class Sample>
+double shortest_of(const std::vector<Sample>& samples, double Sample::*field) {
     std::vector<double> values;
-    for (const FirstIngestion& s : samples) values.push_back(s.*field);
+    for (const Sample& s : samples) values.push_back(s.*field);
     return shortest(values);
 }
 
@@ -212,23 +214,86 @@ void open_file(benchmark::State& st, const std::string& format, std::size_t tria
     set_figure(st, "ms", {t.measured_ns * 1e-6, t.floor_ns * 1e-6, 1.5});
 }
 
-// screenshot() of a view of the 1M-triangle PLY against one frame of the same view, in
-// the helper's 800 x 600 window; the goal is a frame's time plus 30 ms.
-void screenshot_against_frame(benchmark::State& st, std::size_t triangles) {
+// What one `tavro_bench_open screenshot` process printed: the shortest ns of each step
+// and the picture's bytes.
+struct Screenshots {
+    double shot = 0;     // screenshot() after a presented frame
+    double shown = 0;    // the refresh() right after it: the picture's frame presented
+    double frame = 0;    // a frame drawn and presented
+    double bytes = 0;    // the PNG file
+    double default_bytes = 0;  // the same picture at libpng's default compression
+};
+
+// The processes of one size, run once for all the rows that show them: the generated
+// binary PLY pictured at 800 x 600 in the helper's window.
+const std::vector<Screenshots>& screenshot_runs(int processes, std::size_t triangles) {
+    static std::map<std::size_t, std::vector<Screenshots>> runs;
+    std::vector<Screenshots>& samples = runs[triangles];
+    if (!samples.empty()) return samples;
     const std::string file = "/tmp/tavro_bench_screenshot." + std::to_string(getpid()) + ".ply";
     output_of({program_path("tavro_bench_open"), "write-ply", file, std::to_string(triangles)}, kNoWindow);
-    std::vector<double> shots, frames;
-    for (auto _ : st) {
+    for (int i = 0; i < processes; ++i) {
         std::istringstream out(output_of({program_path("tavro_bench_open"), "screenshot", file, file + ".png"}));
-        double shot = 0, frame = 0;
-        out >> shot >> frame;
-        shots.push_back(shot * 1e-6);
-        frames.push_back(frame * 1e-6);
-        st.SetIterationTime(shot * 1e-9);
+        Screenshots s;
+        out >> s.shot >> s.shown >> s.frame >> s.bytes >> s.default_bytes;
+        samples.push_back(s);
     }
     std::remove(file.c_str());
     std::remove((file + ".png").c_str());
-    set_figure(st, "ms", {shortest(shots), shortest(frames), 0, shortest(frames) + 30});
+    return samples;
+}
+
+void register_screenshots(const Plan& plan) {
+    const int p = plan.runs(3);  // processes per size
+    for (const std::size_t n : plan.screenshot_sizes) {
+        const std::string what = "800 × 600, " + count_name(n) + "-triangle binary PLY, lit";
+        const auto add = [](const std::string& name, std::function<void(benchmark::State&)> work) {
+            benchmark::RegisterBenchmark(name.c_str(), work)->UseManualTime()->Iterations(1);
+        };
+        // The goal is a frame's time plus 30 ms.
+        add("screenshot " + what + " (floor: one frame, refresh + glFinish)", [p, n](benchmark::State& st) {
+            const auto& runs = screenshot_runs(p, n);
+            const double shot = shortest_of(runs, &Screenshots::shot), frame = shortest_of(runs, &Screenshots::frame);
+            one_pass(st, shot);
+            set_figure(st, "ms", {shot * 1e-6, frame * 1e-6, 0, frame * 1e-6 + 30});
+        });
+        // What the key p costs in show(): the picture, then the frame that shows it.
+        add("screenshot + the refresh after it (the key p), " + what + " (floor: one frame)", [p, n](benchmark::State& st) {
+            const auto& runs = screenshot_runs(p, n);
+            const double both = shortest_of(runs, &Screenshots::shot) + shortest_of(runs, &Screenshots::shown);
+            one_pass(st, both);
+            set_figure(st, "ms", {both * 1e-6, shortest_of(runs, &Screenshots::frame) * 1e-6, 0, -1});
+        });
+        add("PNG file of the screenshot " + what + " (floor: the same picture at libpng's default compression)",
+            [p, n](benchmark::State& st) {
+                const auto& runs = screenshot_runs(p, n);
+                one_pass(st, runs.front().shot);
+                set_figure(st, "kB", {runs.front().bytes * 1e-3, runs.front().default_bytes * 1e-3, 0, -1});
+            });
+    }
+}
+
+// Frames of a window made with smooth edges (multisampled, 4 samples a pixel) against
+// frames of the same window made without, a process per sample taking turns.
+void multisampled_frames(benchmark::State& st, std::size_t triangles) {
+    const std::string file = "/tmp/tavro_bench_frames." + std::to_string(getpid()) + ".ply";
+    output_of({program_path("tavro_bench_open"), "write-ply", file, std::to_string(triangles)}, kNoWindow);
+    const PairTimes t = time_pairs(
+        st, [&](Stopwatch& sw) { sw.ns = static_cast<std::int64_t>(open_ns("frames", file, {}, "smooth")); },
+        [&](Stopwatch& sw) { sw.ns = static_cast<std::int64_t>(open_ns("frames", file, {}, "jagged")); });
+    std::remove(file.c_str());
+    set_figure(st, "ms/frame", {t.measured_ns * 1e-6, t.floor_ns * 1e-6, 0});
+}
+
+void register_multisampling(const Plan& plan) {
+    for (const std::size_t n : plan.screenshot_sizes) {
+        const std::string name = "frame 800 × 600, " + count_name(n) +
+                                 "-triangle binary PLY, lit, smooth edges: multisampled window (floor: the window made "
+                                 "without samples)";
+        benchmark::RegisterBenchmark(name.c_str(), [n](benchmark::State& st) { multisampled_frames(st, n); })
+            ->UseManualTime()
+            ->Iterations(plan.runs(3));
+    }
 }
 
 // What one run of a program cost, as tavro_bench_peak measures it.
@@ -359,10 +424,8 @@ void register_children(const Plan& plan) {
         ->UseManualTime()
         ->Iterations(plan.runs(5));
     register_viewer_picture(plan);
-    const std::string screenshot = "screenshot 800 × 600, " + big + "-triangle binary PLY, lit (floor: one frame, refresh + glFinish)";
-    benchmark::RegisterBenchmark(screenshot.c_str(), [n](benchmark::State& st) { screenshot_against_frame(st, n); })
-        ->UseManualTime()
-        ->Iterations(plan.runs(3));
+    register_screenshots(plan);
+    register_multisampling(plan);
 }
 
 }  // namespace tavro_bench

@@ -87,7 +87,9 @@ void register_picks(const Plan& plan) {
 }
 
 // A picture as screenshot() makes it, with smooth edges (4 samples at twice the size,
-// reduced) against the same picture with jagged edges; both include the PNG file.
+// reduced) against the same picture with jagged edges; both include the PNG file, and
+// both follow a presented frame (a jagged picture of a frame still in the back buffer
+// would not draw it again).
 void smoothed_pictures(benchmark::State& st, std::size_t triangles) {
     ingest(grid_triangles(triangles, Order::coherent), tavro::DRAW_TRIANGLES);
     glout.lighting(true);
@@ -95,6 +97,7 @@ void smoothed_pictures(benchmark::State& st, std::size_t triangles) {
     const auto picture = [&path](bool smooth) {
         return [&path, smooth](Stopwatch& sw) {
             glout.smooth_edges(smooth);
+            glout.refresh();  // each picture follows a presented frame, so it draws its own
             sw.start();
             benchmark::DoNotOptimize(glout.screenshot(path));
             sw.stop();

@@ -24,6 +24,7 @@ Plan smoke_plan() {
     p.drag_sizes = {1000};
     p.pick_sizes = {1000};
     p.smoothing_sizes = {1000};
+    p.screenshot_sizes = {1000};
     p.drag_motions = 10;
     p.key_presses = 3;
     p.idle_seconds = 1;

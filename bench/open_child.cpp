@@ -17,10 +17,19 @@
 //                                       one frame drawn by hand (the canvas's calls) and
 //                                       not presented, its pixels read back and PNG-encoded
 //                                       in memory
-//   tavro_bench_open screenshot FILE OUT prints the shortest ns of screenshot(OUT) and of
-//                                       one frame (refresh and glFinish), taking turns,
-//                                       with the model of FILE placed and lit as
-//                                       tavro-view shows it
+//   tavro_bench_open screenshot FILE OUT prints the shortest ns of screenshot(OUT), of the
+//                                       refresh and glFinish right after it (the window
+//                                       shows the picture's frame, as after the key p) and
+//                                       of one frame drawn (refresh and glFinish after a
+//                                       present), taking turns, with the model of FILE
+//                                       placed and lit as tavro-view shows it; then the
+//                                       bytes of OUT and of the same picture PNG-encoded
+//                                       with libpng's default compression
+//   tavro_bench_open frames FILE EDGES  prints the shortest ns of seven frames (refresh
+//                                       and glFinish) of the model of FILE placed and lit
+//                                       as tavro-view shows it, in a window made with
+//                                       EDGES "smooth" (multisampled; status 3 where the
+//                                       GL gives no samples) or "jagged"
 // The window (or, with no display, the off-screen surface) is made before the clock starts.
 #include <OpenGL_lib.h>
 
@@ -30,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -80,8 +90,9 @@ void read_bytes(std::ifstream& in, std::size_t size) {
     if (!in) std::exit(1);
 }
 
-// The floor's frame as a picture: the pixels read back and encoded as a PNG in memory.
-void encode_frame_as_png() {
+// The floor's frame as a picture: the pixels read back and encoded as a PNG in memory
+// with libpng's default compression; returns its bytes.
+std::size_t encode_frame_as_png() {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = 800;
@@ -93,6 +104,7 @@ void encode_frame_as_png() {
     std::vector<unsigned char> png(PNG_IMAGE_PNG_SIZE_MAX(image));
     png_alloc_size_t size = png.size();
     if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr)) std::exit(1);
+    return size;
 }
 
 // The model where tavro-view's viewer and its pictures show it: 6 units ahead, lit.
@@ -151,25 +163,52 @@ long long timed(Work work) {
     return tavro_bench::now_ns() - t0;
 }
 
-// screenshot() against a frame of the same view, seven of each taking turns; the shortest
-// of each.
+// One frame presented, its drawing finished.
+void frame() {
+    glout.refresh();
+    glFinish();
+}
+
+// Frames of a window made with or without smooth edges: the shortest of seven.
+long long frames_in_window(const std::string& path, bool smooth) {
+    glout.smooth_edges(smooth);
+    open_window();
+    GLint sample_buffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sample_buffers);
+    if (smooth && sample_buffers == 0) std::exit(3);
+    show_first_frame(fitted(path));
+    place_and_light();
+    long long shortest = -1;
+    for (int i = 0; i < 7; ++i) {
+        const long long f = timed(frame);
+        shortest = shortest < 0 ? f : std::min(shortest, f);
+    }
+    return shortest;
+}
+
+// screenshot() and the refresh after it against a frame drawn anew, seven of each taking
+// turns; the shortest of each, then the picture's file size and its size at libpng's
+// defaults (the frame that the last picture left in the back buffer, encoded again).
 void screenshot_against_frame(const std::string& path, const std::string& out) {
     open_window();
     show_first_frame(fitted(path));
     place_and_light();
-    long long shot = -1, frame = -1;
+    long long shot = -1, shown = -1, drawn = -1;
+    // Each picture follows a present, as a program's screenshot() after its refresh().
     for (int i = 0; i < 7; ++i) {
         const long long s = timed([&] {
             if (!glout.screenshot(out)) std::exit(1);
         });
-        const long long f = timed([] {
-            glout.refresh();
-            glFinish();
-        });
+        const long long after = timed(frame);
+        const long long f = timed(frame);
         shot = shot < 0 ? s : std::min(shot, s);
-        frame = frame < 0 ? f : std::min(frame, f);
+        shown = shown < 0 ? after : std::min(shown, after);
+        drawn = drawn < 0 ? f : std::min(drawn, f);
     }
-    std::printf("%lld %lld\n", shot, frame);
+    if (!glout.screenshot(out)) std::exit(1);
+    const std::size_t default_size = encode_frame_as_png();
+    std::printf("%lld %lld %lld %llu %zu\n", shot, shown, drawn,
+                static_cast<unsigned long long>(std::filesystem::file_size(out)), default_size);
 }
 
 }  // namespace
@@ -189,11 +228,15 @@ int main(int argc, char** argv) {
         screenshot_against_frame(argv[2], argv[3]);
         return 0;
     }
+    if (argc == 4 && mode == "frames") {
+        std::printf("%lld\n", frames_in_window(argv[2], std::string(argv[3]) == "smooth"));
+        return 0;
+    }
     if (argc == 4 && mode == "picture") {
         std::printf("%lld\n", picture(argv[2], argv[3]));
         return 0;
     }
-    std::fprintf(stderr, "usage: %s write-ply|write-stl FILE TRIANGLES | view|floor|picture-floor FILE | picture|screenshot FILE OUT\n",
+    std::fprintf(stderr, "usage: %s write-ply|write-stl FILE TRIANGLES | view|floor|picture-floor FILE | picture|screenshot FILE OUT | frames FILE smooth|jagged\n",
                  argv[0]);
     return 2;
 }

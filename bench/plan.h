@@ -17,6 +17,7 @@ struct Plan {
     std::vector<std::size_t> drag_sizes{1000, 10000, 100000, 1000000};
     std::vector<std::size_t> pick_sizes{100000, 1000000};
     std::vector<std::size_t> smoothing_sizes{100000, 1000000};
+    std::vector<std::size_t> screenshot_sizes{100000, 1000000};  // 800 x 600 pictures of a PLY file
     int drag_motions = 250;  // 2 s of a 125 Hz mouse
     int key_presses = 30;    // 100 ms apart
     int idle_seconds = 10;   // a window left alone, watched for its wake-ups
