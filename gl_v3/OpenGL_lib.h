@@ -584,8 +584,9 @@ public:
     // making (resizable(), a new size) where SDL can give a new visual, and at once where
     // the window already has samples. A GL without these gives unsmoothed pictures and
     // window, and nothing fails.
-    // Costs: on Mesa's software renderer about 3 times a frame's drawing in the window at
-    // a million triangles, and a picture's drawing about as much (docs/performance.md).
+    // Costs: on Mesa's software renderer about 3.5 times a frame's drawing in the window
+    // at a million triangles (1.6 times at 100k), and a picture's drawing about as much
+    // (docs/performance.md).
     // Leaves: the mesh, view and other switches as they are. Does not redraw.
     // Thread: main thread.
     void smooth_edges(bool on);
