@@ -278,6 +278,12 @@ void register_screenshots(const Plan& plan) {
 void multisampled_frames(benchmark::State& st, std::size_t triangles) {
     const std::string file = "/tmp/tavro_bench_frames." + std::to_string(getpid()) + ".ply";
     output_of({program_path("tavro_bench_open"), "write-ply", file, std::to_string(triangles)}, kNoWindow);
+    // A first run, which also brings the file into the page cache: status 3 where the GL
+    // gives no multisampled window.
+    if (tavro_test::run_child({program_path("tavro_bench_open"), "frames", file, "smooth"}, {}, 600).exit_status == 3) {
+        std::remove(file.c_str());
+        return st.SkipWithError("the GL gives no multisampled window");
+    }
     const PairTimes t = time_pairs(
         st, [&](Stopwatch& sw) { sw.ns = static_cast<std::int64_t>(open_ns("frames", file, {}, "smooth")); },
         [&](Stopwatch& sw) { sw.ns = static_cast<std::int64_t>(open_ns("frames", file, {}, "jagged")); });
