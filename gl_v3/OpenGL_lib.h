@@ -187,9 +187,10 @@ struct pick_result {
     float r, g, b;         // that vertex's colour, from 0 to 1
 };
 
-// One row of the viewer's key table (see viewer_keys()).
+// One row of the viewer's key table (see viewer_keys()) or mouse table (viewer_mouse()).
 struct key_binding {
-    const char* keys;    // the key or keys, as their caps show them: "l", "+ ="
+    const char* keys;    // the key or keys, as their caps show them: "l", "+ ="; or the
+                         // buttons and what they do: "left drag"
     const char* action;  // what they do, one line of English
 };
 
@@ -214,6 +215,7 @@ struct key_binding {
 //   7     three-quarter view: the front, the right and the top
 //   f     fit the mesh in the window, keeping its turn
 //   0     back to the first view (also Home)
+//   h     show or hide these keys and the mouse's buttons over the picture
 //
 // The digits work on the keypad as well; the views are those of standard_view(), and
 // the first view is the one the viewer started from (the view when keyEventHandler() or
@@ -222,6 +224,20 @@ struct key_binding {
 // Programs print it in their help (tavro-view --help does) instead of writing it again.
 // Thread: any thread; the table never changes.
 const std::vector<key_binding>& viewer_keys();
+
+// The viewer's mouse: what mouseEventHandler() (and so show()) does with the buttons, in
+// the order a help text lists them. This is the table:
+//
+//   left drag           turns the model about its origin, half a degree per pixel
+//   middle drag         rolls the model about the viewing axis
+//   right drag          pans: the model's origin follows the pointer
+//   left + right drag   turns the view about the eye point
+//   wheel up / down     moves the model one unit nearer / farther
+//
+// Programs print it beside viewer_keys() (tavro-view --help does); the key h shows both
+// over the picture.
+// Thread: any thread; the table never changes.
+const std::vector<key_binding>& viewer_mouse();
 
 namespace detail {
 struct CanvasState;  // the library's own
@@ -341,12 +357,8 @@ public:
     DrawMode drawMode() const;
 
     // The built-in mouse navigation, for one record; show() calls it, and so may your
-    // own loop. Records of other kinds than ev_mouse are ignored.
-    //   left drag            turns the model about its origin, half a degree per pixel
-    //   middle drag          rolls the model about the viewing axis (horizontal motion)
-    //   right drag           pans: the model origin follows the pointer
-    //   left + right drag    turns the view about the eye point
-    //   wheel up / down      moves the model 1 unit nearer / farther
+    // own loop. Records of other kinds than ev_mouse are ignored. What the buttons do is
+    // the table of viewer_mouse(); the middle drag's roll follows horizontal motion.
     // Presses and releases of buttons 1 to 3 set and clear the held flags; buttons above
     // 5 change nothing. Does not redraw. Before open() only the held flags change (the
     // view transforms do nothing then).
@@ -373,6 +385,8 @@ public:
     //       put it (before the first one, where SDL saw it last inside the window, or
     //       outside). `to_user` may rewrite each picked point (hit true) into the
     //       program's own coordinates before it is printed (tavro-view gives the file's).
+    //   'h' shows the list of viewer_mouse() and viewer_keys() over the picture, in the
+    //       window and in pictures, or hides it again (see "Text"; clear_text() leaves it).
     // Returns: true if the record was one of the table's keys.
     // Expects: open() called before, for anything to change on the screen.
     // Leaves: the view and the held flags as they are; does not redraw.

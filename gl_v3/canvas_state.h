@@ -118,6 +118,7 @@ struct InputState {
     bool left_held = false;  // viewer.cpp
     bool middle_held = false;
     bool right_held = false;
+    bool help_shown = false;  // viewer.cpp: the key h's list over the picture
 };
 
 // text.cpp: what text() and label() put over the mesh.

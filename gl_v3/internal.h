@@ -93,10 +93,17 @@ void start_view(CanvasState& s);
 // Records the viewer's first view (where the key 0 goes back to), once.
 void note_home(CanvasState& s);
 
+// viewer.cpp
+// The key h's list of keys and mouse buttons, in the overlay pass while it is shown.
+void draw_help(const CanvasState& s);
+
 // text.cpp
 // The size in pixels of the box that `text` covers, `size` pixels a line (lines split at '\n').
 struct TextBox { int width; int height; };
 TextBox measure_text(const std::string& text, float size);
+// The width in pixels of one line of `text` at `size`, from the font's advances alone
+// (nothing is rasterised or kept): for laying out many candidate lines.
+int text_width(const std::string& text, float size);
 // Draws `text` with its box's top-left corner at (x, y) in window pixels from the window's top-left,
 // `size` pixels a line, in the colour that reads against the background (with a thin halo of the
 // background's colour so it reads over the mesh too). Called during the overlay pass of a frame

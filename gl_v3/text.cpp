@@ -338,7 +338,7 @@ void draw_labels(const detail::CanvasState& s, const GLdouble projection[16]) {
 }
 
 bool has_overlays(const detail::CanvasState& s) {
-    return !s.text.texts.empty() || !s.text.labels.empty();
+    return !s.text.texts.empty() || !s.text.labels.empty() || s.input.help_shown;
 }
 
 }  // namespace
@@ -348,6 +348,15 @@ namespace detail {
 TextBox measure_text(const std::string& text, float size) {
     const Rendered& r = rendered(text, line_pixels(size));
     return {r.ink.width, r.ink.height};
+}
+
+int text_width(const std::string& text, float size) {
+    FT_Face face = font_face();
+    if (!face) return 0;
+    set_line_height(face, line_pixels(size));
+    int width = 0;
+    place_line(face, code_points(text), width);
+    return width;
 }
 
 void draw_text(const CanvasState& s, float x, float y, const std::string& text, float size) {
@@ -390,6 +399,7 @@ void draw_overlays(const CanvasState& s) {
 
     draw_labels(s, projection);
     draw_placed_texts(s);
+    draw_help(s);
 
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

@@ -100,13 +100,7 @@ const char kHelpEnd[] =
     "                         changed for 0.15 s; one that cannot be read gets its line on\n"
     "                         stderr and the last mesh stays on screen\n"
     "\n"
-    "Mouse:\n"
-    "  left drag          turn the model\n"
-    "  middle drag        roll the model about the viewing axis\n"
-    "  right drag         pan\n"
-    "  left + right drag  turn the view about the eye point\n"
-    "  wheel              nearer / farther\n"
-    "Keys:\n";
+    "Mouse:\n";
 
 // After the key table: what tavro-view adds to it.
 const char kKeyNotes[] =
@@ -147,6 +141,8 @@ void print_help() {
         std::cout << "  " << name << std::string(name.size() < 10 ? 10 - name.size() : 1, ' ') << m.about << '\n';
     }
     std::cout << kHelpEnd;
+    for (const key_binding& button : viewer_mouse()) print_key(button);
+    std::cout << "Keys:\n";
     for (const key_binding& key : viewer_keys()) print_key(key);
     std::cout << kKeyNotes;
 }

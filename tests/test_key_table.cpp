@@ -1,6 +1,8 @@
 // The viewer's key table is written once, in the library (tavro::viewer_keys()); the
 // places that show it to people must say the same: tavro-view --help, the README's
-// "Keys and mouse" and the header's comment above viewer_keys(). Each row (its keys, then
+// "Keys and mouse" and the header's comment above viewer_keys(); the mouse's table
+// (tavro::viewer_mouse()) likewise, in the help's "Mouse:" and the header's comment above
+// viewer_mouse(). Each row (its keys, then
 // its words) must appear in each of them, white space folded and the README's markup
 // (backticks, table bars) and the header's comment marks left aside.
 #include <OpenGL_lib.h>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "param_name.h"
@@ -58,10 +61,30 @@ std::string header_keys() {
     return between(file_text(TAVRO_SOURCE_DIR "/gl_v3/OpenGL_lib.h"), "// The viewer's keys:", "\nconst std::vector");
 }
 
+std::string help_mouse() {
+    const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, "--help"});
+    return between(r.out, "Mouse:\n", "Keys:\n");
+}
+
+std::string header_mouse() {
+    return between(file_text(TAVRO_SOURCE_DIR "/gl_v3/OpenGL_lib.h"), "// The viewer's mouse:", "\nconst std::vector");
+}
+
 struct Case {
     const char* name;
     std::string (*text)();  // the part of the document that lists the keys
 };
+
+// Each row of `table` is in `document`, words folded.
+void expect_rows(const std::vector<tavro::key_binding>& table, const std::string& document) {
+    const std::string text = folded(document);
+    ASSERT_FALSE(text.empty()) << "no list found";
+    ASSERT_FALSE(table.empty());
+    for (const tavro::key_binding& key : table) {
+        const std::string row = folded(std::string(key.keys) + " " + key.action);
+        EXPECT_NE(text.find(row), std::string::npos) << "missing: " << row << "\nin: " << text;
+    }
+}
 TAVRO_PRINT_CASE_AS_NAME(Case)
 
 const Case kCases[] = {
@@ -72,16 +95,20 @@ const Case kCases[] = {
 
 class KeyTable : public ::testing::TestWithParam<Case> {};
 
-TEST_P(KeyTable, ListsEveryRowOfTheLibrarysTable) {
-    const std::string text = folded(GetParam().text());
-    ASSERT_FALSE(text.empty()) << "no key list found";
-    ASSERT_FALSE(tavro::viewer_keys().empty());
-    for (const tavro::key_binding& key : tavro::viewer_keys()) {
-        const std::string row = folded(std::string(key.keys) + " " + key.action);
-        EXPECT_NE(text.find(row), std::string::npos) << "missing: " << row << "\nin: " << text;
-    }
-}
+TEST_P(KeyTable, ListsEveryRowOfTheLibrarysTable) { expect_rows(tavro::viewer_keys(), GetParam().text()); }
 
 INSTANTIATE_TEST_SUITE_P(Documents, KeyTable, ::testing::ValuesIn(kCases), tavro_test::ParamName());
+
+const Case kMouseCases[] = {
+    {"Help", help_mouse},
+    {"Readme", readme_keys},
+    {"Header", header_mouse},
+};
+
+class MouseTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MouseTable, ListsEveryRowOfTheLibrarysTable) { expect_rows(tavro::viewer_mouse(), GetParam().text()); }
+
+INSTANTIATE_TEST_SUITE_P(Documents, MouseTable, ::testing::ValuesIn(kMouseCases), tavro_test::ParamName());
 
 }  // namespace

@@ -249,4 +249,62 @@ TEST(ClearText, LeavesTheFrameOfTheMeshAlone) {
     EXPECT_EQ(last_frame().rgb, before.rgb) << "clear_text() left something, or the mesh's frame changed";
 }
 
+// ---- the key h -------------------------------------------------------------------------
+
+event key_press(int symbol) {
+    event ev{};
+    ev.type = ev_key;
+    ev.keycode = symbol;
+    return ev;
+}
+
+struct HelpCase {
+    const char* name;
+    int width, height;
+    float background;
+};
+TAVRO_PRINT_CASE_AS_NAME(HelpCase)
+
+const HelpCase kHelpCases[] = {
+    {"LargeDarkWindow", 800, 600, 0},
+    {"SmallLightWindow", 320, 240, 1},
+};
+
+class HelpKey : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(HelpKey, PutsTheListOfKeysInTheWindowAndTakesItAway) {
+    const HelpCase& c = GetParam();
+    glout.open(c.width, c.height);
+    glout.background(c.background, c.background, c.background);
+    const auto level = static_cast<std::uint8_t>(c.background * 255);
+    const Rgb background = {level, level, level}, ink = {static_cast<std::uint8_t>(255 - level),
+                                                          static_cast<std::uint8_t>(255 - level),
+                                                          static_cast<std::uint8_t>(255 - level)};
+    glout.text(4, -4, "a text of the program's");
+    glout.refresh();
+    const Frame before = last_frame();
+
+    ASSERT_TRUE(glout.keyEventHandler(key_press('h')));
+    glout.refresh();
+    last_frame().save_png(frame_dir() + "/help-" + std::string(c.name) + ".png");
+    const Ink help = ink_of(last_frame(), background, ink);
+    // Many lines of text from the top-left corner down, within the window.
+    EXPECT_GT(help.inked, 5 * ink_of(before, background, ink).inked);
+    EXPECT_LT(help.left, 16);
+    EXPECT_LT(help.top, 16);
+    EXPECT_GT(help.bottom, c.height / 2);
+    EXPECT_GT(help.right, c.width / 2);
+
+    glout.clear_text();
+    glout.refresh();
+    EXPECT_GT(ink_of(last_frame(), background, ink).inked, help.inked / 2) << "clear_text() took the list away";
+
+    glout.text(4, -4, "a text of the program's");
+    ASSERT_TRUE(glout.keyEventHandler(key_press('h')));
+    glout.refresh();
+    EXPECT_EQ(last_frame().rgb, before.rgb) << "the second h left something";
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, HelpKey, ::testing::ValuesIn(kHelpCases), ParamName());
+
 }  // namespace

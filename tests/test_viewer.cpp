@@ -760,6 +760,7 @@ const KeyCase kKeys[] = {
     {"KeypadMinus", record(SDLK_KP_MINUS), true, true, T, 2, "", false},
     {"ReleaseOfL", record(-'l'), false, true, T, 3, "", false},
     {"ReleaseOfP", record(-'p'), false, true, T, 3, "", false},
+    {"HelpListChangesNothingElse", record('h'), true, true, T, 3, "", false},
     {"OtherKey", record('a'), false, true, T, 3, "", false},
     {"CapitalLSymbol", record('L'), false, true, T, 3, "", false},
     {"MouseRecordWithL", record('l', tavro::ev_mouse), false, true, T, 3, "", false},
@@ -829,7 +830,7 @@ TEST_F(ViewerKeys, EveryListedKeyActs) {
         }
     }
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, "+-01234567=filpsw");
+    EXPECT_EQ(all, "+-01234567=fhilpsw");
 }
 
 }  // namespace
