@@ -72,12 +72,25 @@ std::string header_mouse() {
 
 struct Case {
     const char* name;
-    std::string (*text)();  // the part of the document that lists the keys
+    const std::vector<tavro::key_binding>& (*table)();  // viewer_keys() or viewer_mouse()
+    std::string (*text)();  // the part of the document that lists its rows
+};
+TAVRO_PRINT_CASE_AS_NAME(Case)
+
+const Case kCases[] = {
+    {"Help", tavro::viewer_keys, help_keys},
+    {"Readme", tavro::viewer_keys, readme_keys},
+    {"Header", tavro::viewer_keys, header_keys},
+    {"MouseHelp", tavro::viewer_mouse, help_mouse},
+    {"MouseReadme", tavro::viewer_mouse, readme_keys},
+    {"MouseHeader", tavro::viewer_mouse, header_mouse},
 };
 
-// Each row of `table` is in `document`, words folded.
-void expect_rows(const std::vector<tavro::key_binding>& table, const std::string& document) {
-    const std::string text = folded(document);
+class KeyTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(KeyTable, ListsEveryRowOfTheLibrarysTable) {
+    const std::string text = folded(GetParam().text());
+    const std::vector<tavro::key_binding>& table = GetParam().table();
     ASSERT_FALSE(text.empty()) << "no list found";
     ASSERT_FALSE(table.empty());
     for (const tavro::key_binding& key : table) {
@@ -85,30 +98,7 @@ void expect_rows(const std::vector<tavro::key_binding>& table, const std::string
         EXPECT_NE(text.find(row), std::string::npos) << "missing: " << row << "\nin: " << text;
     }
 }
-TAVRO_PRINT_CASE_AS_NAME(Case)
-
-const Case kCases[] = {
-    {"Help", help_keys},
-    {"Readme", readme_keys},
-    {"Header", header_keys},
-};
-
-class KeyTable : public ::testing::TestWithParam<Case> {};
-
-TEST_P(KeyTable, ListsEveryRowOfTheLibrarysTable) { expect_rows(tavro::viewer_keys(), GetParam().text()); }
 
 INSTANTIATE_TEST_SUITE_P(Documents, KeyTable, ::testing::ValuesIn(kCases), tavro_test::ParamName());
-
-const Case kMouseCases[] = {
-    {"Help", help_mouse},
-    {"Readme", readme_keys},
-    {"Header", header_mouse},
-};
-
-class MouseTable : public ::testing::TestWithParam<Case> {};
-
-TEST_P(MouseTable, ListsEveryRowOfTheLibrarysTable) { expect_rows(tavro::viewer_mouse(), GetParam().text()); }
-
-INSTANTIATE_TEST_SUITE_P(Documents, MouseTable, ::testing::ValuesIn(kMouseCases), tavro_test::ParamName());
 
 }  // namespace
