@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "child_process.h"
 #include "frame_capture.h"
 #include "mesh_input.h"
 #include "param_name.h"
@@ -247,6 +248,28 @@ TEST(ClearText, LeavesTheFrameOfTheMeshAlone) {
     glout.clear_text();
     glout.refresh();
     EXPECT_EQ(last_frame().rgb, before.rgb) << "clear_text() left something, or the mesh's frame changed";
+}
+
+// ---- the example labels.cpp --------------------------------------------------------------
+
+// Its title at the top-left, its note at the bottom-right and the apex's label above the
+// middle, all white on black.
+TEST(LabelsExample, PicturesItsTextsAndLabels) {
+    const std::string file = (scratch_dir() / "labels.png").string();
+    const ChildResult r = run_child({TAVRO_LABELS_EXAMPLE, file});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const Frame f = decode_png(file);
+    ASSERT_EQ(f.width, 480);
+    f.save_png(frame_dir() + "/labels-example.png");
+    const auto white_in = [&f](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += distance(f.at(x, y), {255, 255, 255}) <= 8;
+        return n;
+    };
+    EXPECT_GT(white_in(0, 0, 300, 40), 100) << "no title";
+    EXPECT_GT(white_in(330, 320, 480, 360), 40) << "no note at the bottom-right";
+    EXPECT_GT(white_in(240, 80, 340, 100), 40) << "no label right of the apex";
 }
 
 // ---- the key h -------------------------------------------------------------------------
