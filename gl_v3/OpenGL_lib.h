@@ -393,17 +393,19 @@ public:
     // Thread: main thread; to_user is called on it.
     bool keyEventHandler(const event& ev, const std::function<void(pick_result&)>& to_user = {});
 
-    // Draws the mesh in the current draw mode and presents the frame (buffer swap).
+    // Draws the mesh in the current draw mode, then the texts and labels over it (see
+    // "Text"), and presents the frame (buffer swap).
     // Expects: open() called before; before it, refresh does nothing.
     // Leaves: no client array enabled, both faces filled, polygon offset off. Allocates
-    //         nothing. A canvas without a mesh presents a black frame.
+    //         nothing (but for a text or label at a size that no frame has drawn yet,
+    //         which is rasterised once). A canvas without a mesh presents a black frame.
     // Thread: main thread.
     void refresh();
 
     // Saves the picture that the window shows as a PNG file (8-bit RGB, or 8-bit RGBA
     // with a see-through background (see background()), Width x Height pixels, rows from
-    // the top of the window down): the current mesh, view, draw mode and
-    // lighting switch, exactly as the next refresh() presents them, whether or not that
+    // the top of the window down): the current mesh, view, draw mode,
+    // lighting switch and text, exactly as the next refresh() presents them, whether or not that
     // frame has been presented yet. FileName is a path as fopen takes it, relative to the
     // current directory; an existing file of that name is replaced. The picture is first
     // written under a temporary name beside it (FileName.part, or FileName.part2, ...

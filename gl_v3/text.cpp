@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "internal.h"
@@ -224,12 +224,31 @@ void blend_image(Rendered& r, const Colour& background) {
     r.background = background;
 }
 
-// The strings drawn so far, per (string, line height in pixels). Frames draw the same few
-// strings again and again; a program that draws ever new ones (a counter) empties the
-// store when it grows past kMostKept, so it stays small.
+// A string at a line height in pixels; looked up by a reference to the caller's string,
+// so that a frame that draws strings drawn before allocates nothing.
+struct StringAtSize {
+    std::string text;
+    int line;
+};
+struct StringAtSizeView {
+    const std::string& text;
+    int line;
+};
+struct BySizeThenText {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return std::tie(a.line, a.text) < std::tie(b.line, b.text);
+    }
+};
+
+// The strings drawn so far. Frames draw the same few strings again and again; a program
+// that draws ever new ones (a counter) empties the store when it grows past kMostKept, so
+// it stays small.
 constexpr std::size_t kMostKept = 512;
-std::map<std::pair<std::string, int>, Rendered>& rendered_strings() {
-    static std::map<std::pair<std::string, int>, Rendered> store;
+using RenderedStore = std::map<StringAtSize, Rendered, BySizeThenText>;
+RenderedStore& rendered_strings() {
+    static RenderedStore store;
     return store;
 }
 
@@ -240,12 +259,11 @@ int line_pixels(float size) {
 }
 
 Rendered& rendered(const std::string& text, int line) {
-    auto& store = rendered_strings();
-    const auto key = std::make_pair(text, line);
-    auto found = store.find(key);
+    RenderedStore& store = rendered_strings();
+    const auto found = store.find(StringAtSizeView{text, line});
     if (found != store.end()) return found->second;
     if (store.size() >= kMostKept) store.clear();
-    Rendered& r = store[key];
+    Rendered& r = store[StringAtSize{text, line}];
     r.ink = rasterise(text, line);
     r.radius = std::max(1, static_cast<int>(std::lround(line / 16.0)));
     r.halo = halo_of(r.ink, r.radius);
