@@ -172,16 +172,25 @@ struct HelpLayout {
 };
 
 // Words of `text` wrapped into lines of at most `width` pixels at `size` (a word wider
-// than that stands alone on its line).
+// than that stands alone on its line). A line is as wide as its words and the spaces
+// between them: each word is measured once.
 std::vector<std::string> wrapped(const std::string& text, float width, float size) {
+    const auto space = static_cast<float>(detail::text_width(" ", size));
     std::vector<std::string> lines(1);
+    float used = 0;
     std::istringstream words(text);
     for (std::string word; words >> word;) {
-        const std::string longer = lines.back().empty() ? word : lines.back() + " " + word;
-        if (lines.back().empty() || static_cast<float>(detail::text_width(longer, size)) <= width)
-            lines.back() = longer;
-        else
+        const auto word_width = static_cast<float>(detail::text_width(word, size));
+        if (lines.back().empty()) {
+            lines.back() = word;
+            used = word_width;
+        } else if (used + space + word_width <= width) {
+            lines.back() += " " + word;
+            used += space + word_width;
+        } else {
             lines.push_back(word);
+            used = word_width;
+        }
     }
     return lines;
 }
