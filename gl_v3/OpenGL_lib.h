@@ -603,12 +603,16 @@ public:
     // any size and the same wherever OpenGL draws; a picture drawn larger than the window
     // (smooth_edges()) rasterises it at that scale. Its colour follows the background:
     // black on a light one, white on a dark one, with a thin halo of the background's
-    // colour so that it reads over the mesh too. A string is rasterised once and kept, so
-    // a frame that draws it again costs one copy of its pixels.
+    // colour so that it reads over the mesh too; over a see-through background (alpha
+    // below 1) text and halo are opaque, their soft edges partly see-through.
+    // Costs: the first frame that draws a string rasterises it (about a millisecond for a
+    // line, 6 ms for the key h's list); it is kept, and a later frame draws it with one
+    // copy of its pixels and no allocation.
     // Size: pixels a line (the font's ascender to its descender); lines split at '\n';
     //       sizes below 1 are taken as 1, above 1024 as 1024, NaN as 16.
     // Text: UTF-8; a byte that starts no valid sequence shows as U+FFFD, a character the
     //       font lacks as its empty box.
+    // Expects: any values, before or after open() (the first frame draws what was given).
     // Leaves: the mesh, the view and the switches as they are; none of them redraws.
     // Thread: main thread.
 

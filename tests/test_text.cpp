@@ -131,6 +131,18 @@ TEST_P(TextPlace, ShowsInTheWindowAndInPicturesAtItsPlaceInTheContrastingColour)
 
 INSTANTIATE_TEST_SUITE_P(Text, TextPlace, ::testing::ValuesIn(kPlaceCases), ParamName());
 
+// Given before open(), text is kept and shows in the first frame.
+TEST(TextBeforeOpen, ShowsInTheFirstFrame) {
+    glout.text(20, 30, "early");
+    glout.label(0, 0, -5, "early label");
+    glout.open(kWidth, kHeight);
+    glout.refresh();
+    const Ink ink = ink_of(last_frame(), {0, 0, 0}, {255, 255, 255});
+    EXPECT_NEAR(ink.left, 20, 4);
+    EXPECT_NEAR(ink.top, 30, 6);
+    EXPECT_GT(ink.right, kWidth / 2 + 40) << "no label right of the window's centre";
+}
+
 // ---- sizes ----------------------------------------------------------------------------
 
 TEST(TextSize, A48PixelTextIsAboutThreeTimesAs16PixelOneAndCrisp) {
