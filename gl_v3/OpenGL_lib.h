@@ -187,9 +187,10 @@ struct pick_result {
     float r, g, b;         // that vertex's colour, from 0 to 1
 };
 
-// One row of the viewer's key table (see viewer_keys()).
+// One row of the viewer's key table (see viewer_keys()) or mouse table (viewer_mouse()).
 struct key_binding {
-    const char* keys;    // the key or keys, as their caps show them: "l", "+ ="
+    const char* keys;    // the key or keys, as their caps show them: "l", "+ ="; or the
+                         // buttons and what they do: "left drag"
     const char* action;  // what they do, one line of English
 };
 
@@ -216,6 +217,7 @@ struct key_binding {
 //   7     three-quarter view: the front, the right and the top
 //   f     fit the mesh in the window, keeping its turn
 //   0     back to the first view (also Home)
+//   h     show or hide these keys and the mouse's buttons over the picture
 //
 // The digits work on the keypad as well; the views are those of standard_view(), and
 // the first view is the one the viewer started from (the view when keyEventHandler() or
@@ -224,6 +226,20 @@ struct key_binding {
 // Programs print it in their help (tavro-view --help does) instead of writing it again.
 // Thread: any thread; the table never changes.
 const std::vector<key_binding>& viewer_keys();
+
+// The viewer's mouse: what mouseEventHandler() (and so show()) does with the buttons, in
+// the order a help text lists them. This is the table:
+//
+//   left drag           turns the model about its origin, half a degree per pixel
+//   middle drag         rolls the model about the viewing axis
+//   right drag          pans: the model's origin follows the pointer
+//   left + right drag   turns the view about the eye point
+//   wheel up / down     moves the model one unit nearer / farther
+//
+// Programs print it beside viewer_keys() (tavro-view --help does); the key h shows both
+// over the picture.
+// Thread: any thread; the table never changes.
+const std::vector<key_binding>& viewer_mouse();
 
 namespace detail {
 struct CanvasState;  // the library's own
@@ -343,12 +359,8 @@ public:
     DrawMode drawMode() const;
 
     // The built-in mouse navigation, for one record; show() calls it, and so may your
-    // own loop. Records of other kinds than ev_mouse are ignored.
-    //   left drag            turns the model about its origin, half a degree per pixel
-    //   middle drag          rolls the model about the viewing axis (horizontal motion)
-    //   right drag           pans: the model origin follows the pointer
-    //   left + right drag    turns the view about the eye point
-    //   wheel up / down      moves the model 1 unit nearer / farther
+    // own loop. Records of other kinds than ev_mouse are ignored. What the buttons do is
+    // the table of viewer_mouse(); the middle drag's roll follows horizontal motion.
     // Presses and releases of buttons 1 to 3 set and clear the held flags; buttons above
     // 5 change nothing. Does not redraw. Before open() only the held flags change (the
     // view transforms do nothing then).
@@ -377,27 +389,31 @@ public:
     //       put it (before the first one, where SDL saw it last inside the window, or
     //       outside). `to_user` may rewrite each picked point (hit true) into the
     //       program's own coordinates before it is printed (tavro-view gives the file's).
+    //   'h' shows the list of viewer_mouse() and viewer_keys() over the picture, in the
+    //       window and in pictures, or hides it again (see "Text"; clear_text() leaves it).
     // Returns: true if the record was one of the table's keys.
     // Expects: open() called before, for anything to change on the screen.
     // Leaves: the view and the held flags as they are; does not redraw.
     // Thread: main thread; to_user is called on it.
     bool keyEventHandler(const event& ev, const std::function<void(pick_result&)>& to_user = {});
 
-    // Draws the mesh in the current draw mode and presents the frame (buffer swap). A
-    // frame that screenshot() has just drawn is presented as it is, without drawing it
-    // again, while nothing that shapes it has changed since (the mesh, normals, view, draw
-    // mode, lighting, point size, background, smooth edges, the window); any change, a
+    // Draws the mesh in the current draw mode, then the texts and labels over it (see
+    // "Text"), and presents the frame (buffer swap). A frame that screenshot() has just
+    // drawn is presented as it is, without drawing it again, while nothing that shapes it
+    // has changed since (the mesh, normals, view, draw mode, lighting, point size,
+    // background, smooth edges, texts, labels, the colour bar, the window); any change, a
     // pick_pixel() or a present in between makes it draw the frame anew.
     // Expects: open() called before; before it, refresh does nothing.
     // Leaves: no client array enabled, both faces filled, polygon offset off. Allocates
-    //         nothing. A canvas without a mesh presents a black frame.
+    //         nothing (but for a text or label at a size that no frame has drawn yet,
+    //         which is rasterised once). A canvas without a mesh presents a black frame.
     // Thread: main thread.
     void refresh();
 
     // Saves the picture that the window shows as a PNG file (8-bit RGB, or 8-bit RGBA
     // with a see-through background (see background()), Width x Height pixels, rows from
-    // the top of the window down): the current mesh, view, draw mode and
-    // lighting switch, exactly as the next refresh() presents them, whether or not that
+    // the top of the window down): the current mesh, view, draw mode,
+    // lighting switch and text, exactly as the next refresh() presents them, whether or not that
     // frame has been presented yet. FileName is a path as fopen takes it, relative to the
     // current directory; an existing file of that name is replaced. The picture is first
     // written under a temporary name beside it (FileName.part, or FileName.part2, ...
@@ -594,6 +610,45 @@ public:
     // Whether smooth edges are on (false on a fresh canvas).
     // Thread: main thread.
     bool smooth_edges() const;
+
+    // Text
+    //
+    // Text drawn over the mesh in every frame: in the window, in screenshot() and the key
+    // 'p', with or without a display, on classic SDL 1.2 and sdl12-compat alike. It is
+    // set in DejaVu Sans, a font built into the library (no font file is read at run
+    // time), rasterised by FreeType on the CPU at the size it is drawn, so it is crisp at
+    // any size and the same wherever OpenGL draws; a picture drawn larger than the window
+    // (smooth_edges()) rasterises it at that scale. Its colour follows the background:
+    // black on a light one, white on a dark one, with a thin halo of the background's
+    // colour so that it reads over the mesh too; over a see-through background (alpha
+    // below 1) text and halo are opaque, their soft edges partly see-through.
+    // Costs: the first frame that draws a string rasterises it (about a millisecond for a
+    // line, 6 ms for the key h's list); it is kept, and a later frame draws it with one
+    // copy of its pixels and no allocation.
+    // Size: pixels a line (the font's ascender to its descender); lines split at '\n';
+    //       sizes below 1 are taken as 1, above 1024 as 1024, NaN as 16.
+    // Text: UTF-8; a byte that starts no valid sequence shows as U+FFFD, a character the
+    //       font lacks as its empty box.
+    // Expects: any values, before or after open() (the first frame draws what was given).
+    // Leaves: the mesh, the view and the switches as they are; none of them redraws.
+    // Thread: main thread.
+
+    // Text at a place in the window, until clear_text(). Its box's top-left corner is at
+    // (x, y) window pixels from the window's top-left; a negative x puts the box's right
+    // edge -x pixels left of the window's right edge, a negative y its bottom edge -y
+    // pixels above the bottom edge, so text(8, -8, ...) stays at the bottom-left corner
+    // when the window is resized. Text outside the window is cut off there.
+    void text(int x, int y, const std::string& Text, float Size = 16);
+
+    // Text beside a point of the model, until clear_text(): (x, y, z) in model units,
+    // projected with the view of each frame, so it follows turns, pans and zoom. A small
+    // square marks the point and the text stands right of it, centred on it vertically;
+    // both are hidden while the point lies behind the eye. The mark is drawn over the mesh
+    // (a label is not hidden by surfaces in front of its point).
+    void label(float x, float y, float z, const std::string& Text, float Size = 14);
+
+    // Removes every text() and label(). The viewer's own overlays (the key 'h') stay.
+    void clear_text();
 
     // Whether the next read (`glout >> ev`) returns at once: true if a record waits, or
     // the close request, or the stream has already ended; false if the read would wait.

@@ -137,6 +137,23 @@ struct InputState {
     bool left_held = false;  // viewer.cpp
     bool middle_held = false;
     bool right_held = false;
+    bool help_shown = false;  // viewer.cpp: the key h's list over the picture
+};
+
+// text.cpp: what text() and label() put over the mesh.
+struct TextState {
+    struct Placed {
+        int x, y;  // window pixels; negative from the right and bottom edges
+        std::string text;
+        float size;  // pixels a line
+    };
+    struct Anchored {
+        float point[3];  // model units
+        std::string text;
+        float size;
+    };
+    std::vector<Placed> texts;
+    std::vector<Anchored> labels;
 };
 
 // State shared with other threads lives in the file that owns it, not here: the reader's
@@ -150,6 +167,7 @@ struct CanvasState {
     DrawingState drawing;
     ShadingState shading;
     InputState input;
+    TextState text;
 };
 
 }  // namespace tavro::detail

@@ -108,6 +108,7 @@ void draw_frame(const CanvasState& s, DrawMode mode, float wireframe_offset_unit
 
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
+    draw_overlays(s);
 }
 
 void draw_frame_to_keep(CanvasState& s) {

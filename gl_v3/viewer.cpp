@@ -3,9 +3,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "internal.h"
@@ -87,7 +90,7 @@ void pointer_position(const detail::InputState& in, int& x, int& y) {
 
 // The viewer's key table: what each key does, the key symbols that do it and the words
 // that document it. viewer_keys() and keyEventHandler() both read it.
-enum class ViewerAction { lighting, shading, wireframe, edges, picture, pick, larger, smaller, side, fit, home };
+enum class ViewerAction { lighting, shading, wireframe, edges, picture, pick, larger, smaller, side, fit, home, help };
 
 struct ViewerKey {
     ViewerAction action;
@@ -119,6 +122,16 @@ const ViewerKey kViewerKeys[] = {
     {ViewerAction::side, {SDLK_7, SDLK_KP7}, {"7", "three-quarter view: the front, the right and the top"}, view_three_quarter},
     {ViewerAction::fit, {SDLK_f}, {"f", "fit the mesh in the window, keeping its turn"}},
     {ViewerAction::home, {SDLK_0, SDLK_KP0, SDLK_HOME}, {"0", "back to the first view (also Home)"}},
+    {ViewerAction::help, {SDLK_h}, {"h", "show or hide these keys and the mouse's buttons over the picture"}},
+};
+
+// What mouseEventHandler() does with the buttons, in the words of viewer_mouse().
+const key_binding kViewerMouse[] = {
+    {"left drag", "turns the model about its origin, half a degree per pixel"},
+    {"middle drag", "rolls the model about the viewing axis"},
+    {"right drag", "pans: the model's origin follows the pointer"},
+    {"left + right drag", "turns the view about the eye point"},
+    {"wheel up / down", "moves the model one unit nearer / farther"},
 };
 
 // The row of a key press, or null.
@@ -139,6 +152,92 @@ const std::vector<key_binding>& viewer_keys() {
     }();
     return table;
 }
+
+const std::vector<key_binding>& viewer_mouse() {
+    static const std::vector<key_binding> table(std::begin(kViewerMouse), std::end(kViewerMouse));
+    return table;
+}
+
+namespace {
+
+// The help overlay of the key h: the rows of viewer_mouse() and viewer_keys(), their keys
+// in one column and their words, wrapped to the window's width, in the next; as large as
+// kHelpSize pixels a line, smaller where the window is too low for every line.
+constexpr float kHelpSize = 14, kSmallestHelpSize = 8, kHelpMargin = 10;
+
+struct HelpLayout {
+    int width = 0, height = 0;  // the window's size it was made for
+    float size = 0;
+    float words_x = 0;  // the words' column, window pixels from the left
+    std::string keys;   // the keys' column, a line for each line of words
+    std::string words;
+};
+
+// Words of `text` wrapped into lines of at most `width` pixels at `size` (a word wider
+// than that stands alone on its line). A line is as wide as its words and the spaces
+// between them: each word is measured once.
+std::vector<std::string> wrapped(const std::string& text, float width, float size) {
+    const auto space = static_cast<float>(detail::text_width(" ", size));
+    std::vector<std::string> lines(1);
+    float used = 0;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        const auto word_width = static_cast<float>(detail::text_width(word, size));
+        if (lines.back().empty()) {
+            lines.back() = word;
+            used = word_width;
+        } else if (used + space + word_width <= width) {
+            lines.back() += " " + word;
+            used += space + word_width;
+        } else {
+            lines.push_back(word);
+            used = word_width;
+        }
+    }
+    return lines;
+}
+
+// The rows laid out at `size`: the key column as wide as its widest key.
+HelpLayout lay_out_help(int width, int height, float size) {
+    HelpLayout layout{width, height, size, 0, {}, {}};
+    std::vector<key_binding> rows = viewer_mouse();
+    rows.insert(rows.end(), viewer_keys().begin(), viewer_keys().end());
+    int widest_key = 0;
+    for (const key_binding& row : rows) widest_key = std::max(widest_key, detail::text_width(row.keys, size));
+    layout.words_x = kHelpMargin + static_cast<float>(widest_key) + size;
+    const float words_width = static_cast<float>(width) - layout.words_x - kHelpMargin;
+    for (const key_binding& row : rows) {
+        const std::vector<std::string> lines = wrapped(row.action, words_width, size);
+        layout.keys += row.keys + std::string(lines.size(), '\n');
+        for (const std::string& line : lines) layout.words += line + '\n';
+    }
+    return layout;
+}
+
+// The layout for a window of width x height, made again only when the size changes.
+const HelpLayout& help_layout(int width, int height) {
+    static HelpLayout layout;
+    if (layout.width == width && layout.height == height) return layout;
+    layout = lay_out_help(width, height, kHelpSize);
+    const auto lines = static_cast<float>(std::count(layout.words.begin(), layout.words.end(), '\n'));
+    const float room = static_cast<float>(height) - 2 * kHelpMargin;
+    if (lines * kHelpSize > room)
+        layout = lay_out_help(width, height, std::max(kSmallestHelpSize, std::floor(room / lines)));
+    return layout;
+}
+
+}  // namespace
+
+namespace detail {
+
+void draw_help(const CanvasState& s) {
+    if (!s.input.help_shown) return;
+    const HelpLayout& layout = help_layout(s.window.width, s.window.height);
+    draw_text(s, kHelpMargin, kHelpMargin, layout.keys, layout.size);
+    draw_text(s, layout.words_x, kHelpMargin, layout.words, layout.size);
+}
+
+}  // namespace detail
 
 bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_result&)>& to_user) {
     const ViewerKey* key = ev.type == ev_key ? viewer_key_for(ev.keycode) : nullptr;
@@ -167,6 +266,7 @@ bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_re
     case ViewerAction::home:
         if (s.view.home_set) set_view(s.view.home);
         break;
+    case ViewerAction::help: s.input.help_shown = !s.input.help_shown; break;
     }
     return true;
 }

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libsdl1.2-dev libglu1-mesa-dev libpng-dev libgl1-mesa-dri libx11-dev
+  libfreetype-dev fonts-dejavu-core
   libsdl2-2.0-0
   xvfb xauth xdotool imagemagick x11-utils
   openbox wmctrl

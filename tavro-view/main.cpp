@@ -89,6 +89,9 @@ const char kHelpEnd[] =
     "                         #rrggbb, such as #336699 (window and picture alike)\n"
     "  --transparent          the picture's background see-through: an RGBA PNG whose\n"
     "                         background pixels have alpha 0 (the window shows the colour)\n"
+    "  --info                 a line at the bottom-left with the file's name and what it\n"
+    "                         holds: vertices and triangles or lines, or points (window\n"
+    "                         and picture alike)\n"
     "With no display the picture is drawn off screen where SDL can (sdl12-compat);\n"
     "classic SDL 1.2 needs a display, a virtual one will do:\n"
     "  xvfb-run -a tavro-view -o picture.png FILE\n"
@@ -100,13 +103,7 @@ const char kHelpEnd[] =
     "                         changed for 0.15 s; one that cannot be read gets its line on\n"
     "                         stderr and the last mesh stays on screen\n"
     "\n"
-    "Mouse:\n"
-    "  left drag          turn the model\n"
-    "  middle drag        roll the model about the viewing axis\n"
-    "  right drag         pan\n"
-    "  left + right drag  turn the view about the eye point\n"
-    "  wheel              nearer / farther\n"
-    "Keys:\n";
+    "Mouse:\n";
 
 // After the key table: what tavro-view adds to it.
 const char kKeyNotes[] =
@@ -147,6 +144,8 @@ void print_help() {
         std::cout << "  " << name << std::string(name.size() < 10 ? 10 - name.size() : 1, ' ') << m.about << '\n';
     }
     std::cout << kHelpEnd;
+    for (const key_binding& button : viewer_mouse()) print_key(button);
+    std::cout << "Keys:\n";
     for (const key_binding& key : viewer_keys()) print_key(key);
     std::cout << kKeyNotes;
 }
@@ -179,6 +178,7 @@ struct Options {
     std::optional<bool> smooth_edges;  // none: in pictures, not in the window
     float background[3] = {0, 0, 0};
     bool transparent = false;
+    bool info = false;  // the file's name and counts at the bottom-left
     Colouring colouring;
 };
 
@@ -325,6 +325,7 @@ const SwitchOption kSwitches[] = {
     {"--flat", [](Options& o) { o.smooth = false; }},
     {"--smooth-edges", [](Options& o) { o.smooth_edges = true; }},
     {"--jagged-edges", [](Options& o) { o.smooth_edges = false; }},
+    {"--info", [](Options& o) { o.info = true; }},
 };
 
 // True if `arg` is a switch, which is then set.
@@ -432,6 +433,33 @@ float point_size_for(std::size_t points, int width, int height) {
     return static_cast<float>(std::clamp(std::round(side), 1.0, 8.0));
 }
 
+// `n` with its digits grouped in threes ("12,345") and the noun for that many.
+std::string count_of(std::size_t n, const char* one, const char* many) {
+    std::string digits = std::to_string(n);
+    for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+    return digits + " " + (n == 1 ? one : many);
+}
+
+// The --info line: the file's name and what the picture draws of it.
+std::string info_line(const std::string& file, const meshfile::Mesh& m) {
+    const std::string name = std::filesystem::path(file).filename().string() + "    ";
+    const std::size_t vertices = m.vertices.size() / 3;
+    if (m.mode == DRAW_TRIANGLES)
+        return name + count_of(vertices, "vertex", "vertices") + ", " +
+               count_of(m.triangles.size() / 3, "triangle", "triangles");
+    if (m.mode == DRAW_LINES)
+        return name + count_of(vertices, "vertex", "vertices") + ", " + count_of(m.lines.size() / 2, "line", "lines");
+    return name + count_of(vertices, "point", "points");
+}
+
+// With --info, the line at the window's bottom-left corner, in place of the last one.
+void show_info(const Options& o, const meshfile::Mesh& m) {
+    constexpr int kMargin = 8;  // pixels from the window's edges
+    if (!o.info) return;
+    glout.clear_text();
+    glout.text(kMargin, -kMargin, info_line(o.file, m));
+}
+
 // Hands the mesh to the canvas, fitted so that whatever its size it fills the window;
 // gives the fit, through which the pick key gives points back in the file's coordinates.
 meshfile::Placement hand_over(meshfile::Mesh mesh, bool wireframe) {
@@ -515,8 +543,10 @@ void run_window(const Options& o, meshfile::Placement placed) {
         glout.mouseEventHandler(ev);
         glout.keyEventHandler(ev, to_file);
         if (ev.type == ev_user)
-            if (std::optional<meshfile::Mesh> mesh = load(o))
+            if (std::optional<meshfile::Mesh> mesh = load(o)) {
+                show_info(o, *mesh);
                 placed = hand_over(std::move(*mesh), glout.drawMode() == DRAW_WIREFRAME);
+            }
         if (!glout.pending()) glout.refresh();
     }
 }
@@ -569,6 +599,7 @@ int main(int argc, char** argv) {
     else
         glout.open_offscreen(options->width, options->height);  // no window to flash by
     glout.setPointSize(point_size_for(mesh->vertices.size() / 3, options->width, options->height));
+    show_info(*options, *mesh);
     const meshfile::Placement placed = hand_over(std::move(*mesh), options->wireframe);
     glout.smooth_shading(options->smooth);
     glout.rotate_abs_OC(options->turn[0], options->turn[1], options->turn[2]);

@@ -7,3 +7,8 @@ tavro_add_test(test_screenshot test_screenshot.cpp)
 target_link_libraries(test_screenshot PRIVATE PNG::PNG)
 # Smooth and flat shading: facets, sharp edges, the program's normals, the key s.
 tavro_add_test(test_shading test_shading.cpp)
+# Text over the mesh: text(), label(), clear_text() in frames and pictures, the key h, and
+# the example labels.
+tavro_add_test(test_text test_text.cpp)
+target_compile_definitions(test_text PRIVATE TAVRO_LABELS_EXAMPLE="$<TARGET_FILE:labels>")
+add_dependencies(test_text labels)

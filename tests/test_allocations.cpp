@@ -1,4 +1,4 @@
-// What the header promises never allocates: refresh in every draw mode, and reading
+// What the header promises never allocates: refresh in every draw mode (with text drawn before too), and reading
 // records, handing them to the navigation handler and asking pending(), as an event loop
 // does on every record. Calls of operator new are counted (support/alloc_count.cpp), after a first round
 // that lets the OpenGL driver build what it keeps for later frames. This program does not
@@ -78,6 +78,24 @@ const FrameCase kFrames[] = {
     {"Wireframe", [] { set_pyramid(tavro::DRAW_WIREFRAME); }, false},
     {"ModeOutsideTheFour", [] { set_pyramid(static_cast<tavro::DrawMode>(7)); }, false},
     {"NoMesh", [] {}, false},
+    // Strings drawn once are kept: later frames draw them without allocating.
+    {"TextsAndLabels",
+     [] {
+         set_pyramid(tavro::DRAW_TRIANGLES);
+         glout.text(2, 2, "a text longer than a short string");
+         glout.text(-2, -2, "corner", 9);
+         glout.label(0, 1, 0, "the apex, a label longer than a short string");
+     },
+     false},
+    {"HelpList",
+     [] {
+         set_pyramid(tavro::DRAW_TRIANGLES);
+         tavro::event h{};
+         h.type = tavro::ev_key;
+         h.keycode = 'h';
+         glout.keyEventHandler(h);
+     },
+     false},
 };
 
 class RefreshAllocations : public testing::TestWithParam<FrameCase> {};

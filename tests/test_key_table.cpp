@@ -1,6 +1,8 @@
 // The viewer's key table is written once, in the library (tavro::viewer_keys()); the
 // places that show it to people must say the same: tavro-view --help, the README's
-// "Keys and mouse" and the header's comment above viewer_keys(). Each row (its keys, then
+// "Keys and mouse" and the header's comment above viewer_keys(); the mouse's table
+// (tavro::viewer_mouse()) likewise, in the help's "Mouse:" and the header's comment above
+// viewer_mouse(). Each row (its keys, then
 // its words) must appear in each of them, white space folded and the README's markup
 // (backticks, table bars) and the header's comment marks left aside.
 #include <OpenGL_lib.h>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "param_name.h"
@@ -58,25 +61,39 @@ std::string header_keys() {
     return between(file_text(TAVRO_SOURCE_DIR "/gl_v3/OpenGL_lib.h"), "// The viewer's keys:", "\nconst std::vector");
 }
 
+std::string help_mouse() {
+    const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER, "--help"});
+    return between(r.out, "Mouse:\n", "Keys:\n");
+}
+
+std::string header_mouse() {
+    return between(file_text(TAVRO_SOURCE_DIR "/gl_v3/OpenGL_lib.h"), "// The viewer's mouse:", "\nconst std::vector");
+}
+
 struct Case {
     const char* name;
-    std::string (*text)();  // the part of the document that lists the keys
+    const std::vector<tavro::key_binding>& (*table)();  // viewer_keys() or viewer_mouse()
+    std::string (*text)();  // the part of the document that lists its rows
 };
 TAVRO_PRINT_CASE_AS_NAME(Case)
 
 const Case kCases[] = {
-    {"Help", help_keys},
-    {"Readme", readme_keys},
-    {"Header", header_keys},
+    {"Help", tavro::viewer_keys, help_keys},
+    {"Readme", tavro::viewer_keys, readme_keys},
+    {"Header", tavro::viewer_keys, header_keys},
+    {"MouseHelp", tavro::viewer_mouse, help_mouse},
+    {"MouseReadme", tavro::viewer_mouse, readme_keys},
+    {"MouseHeader", tavro::viewer_mouse, header_mouse},
 };
 
 class KeyTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(KeyTable, ListsEveryRowOfTheLibrarysTable) {
     const std::string text = folded(GetParam().text());
-    ASSERT_FALSE(text.empty()) << "no key list found";
-    ASSERT_FALSE(tavro::viewer_keys().empty());
-    for (const tavro::key_binding& key : tavro::viewer_keys()) {
+    const std::vector<tavro::key_binding>& table = GetParam().table();
+    ASSERT_FALSE(text.empty()) << "no list found";
+    ASSERT_FALSE(table.empty());
+    for (const tavro::key_binding& key : table) {
         const std::string row = folded(std::string(key.keys) + " " + key.action);
         EXPECT_NE(text.find(row), std::string::npos) << "missing: " << row << "\nin: " << text;
     }

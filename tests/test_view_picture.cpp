@@ -130,6 +130,68 @@ TEST_P(ViewPicture, ShowsWhatTheOptionsAskFor) {
 
 INSTANTIATE_TEST_SUITE_P(Options, ViewPicture, ::testing::ValuesIn(kCases), tavro_test::ParamName());
 
+// ---- --info: the file's name and counts at the bottom-left ----------------------------------
+
+struct InfoCase {
+    const char* name;
+    std::vector<std::string> args;
+    Rgb background, ink;
+    bool without_display;  // drawn off screen with no display (where the SDL in use can)
+};
+TAVRO_PRINT_CASE_AS_NAME(InfoCase)
+
+const InfoCase kInfoCases[] = {
+    {"OnBlack", {"--info"}, {0, 0, 0}, {255, 255, 255}, false},
+    {"OnWhite", {"--info", "--background", "white"}, {255, 255, 255}, {0, 0, 0}, false},
+    {"JaggedEdges", {"--info", "--jagged-edges"}, {0, 0, 0}, {255, 255, 255}, false},
+    {"WithoutDisplay", {"--info"}, {0, 0, 0}, {255, 255, 255}, true},
+};
+
+// Pixels of the text's colour (within 24 levels) in the picture's bottom-left corner, 300 x
+// 30 pixels, and the rightmost column that holds one.
+struct CornerInk {
+    int pixels = 0;
+    int right = -1;
+};
+CornerInk corner_ink(const Frame& f, Rgb ink) {
+    CornerInk c;
+    for (int y = f.height - 30; y < f.height; ++y)
+        for (int x = 0; x < 300; ++x)
+            if (std::abs(f.at(x, y).r - ink.r) <= 24 && std::abs(f.at(x, y).g - ink.g) <= 24 &&
+                std::abs(f.at(x, y).b - ink.b) <= 24) {
+                ++c.pixels;
+                c.right = std::max(c.right, x);
+            }
+    return c;
+}
+
+class ViewPictureInfo : public ::testing::TestWithParam<InfoCase> {};
+
+TEST_P(ViewPictureInfo, PutsTheFilesNameAndCountsAtTheBottomLeft) {
+    const InfoCase& c = GetParam();
+    if (c.without_display && SDL_Linked_Version()->patch < 50) GTEST_SKIP() << "classic SDL 1.2 needs a display";
+    const std::string with = (scratch_dir() / "info.png").string();
+    const std::string without = (scratch_dir() / "no-info.png").string();
+    const Env env = c.without_display ? kNoDisplay : Env{};
+    ChildResult r = picture(c.args, blue_square(), with, env);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> plain_args(c.args.begin() + 1, c.args.end());
+    r = picture(plain_args, blue_square(), without, env);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const Frame f = tavro_test::decode_png(with);
+    f.save_png(tavro_test::frame_dir() + "/view-picture-info-" + c.name + ".png");
+    // "square.obj    4 vertices, 2 triangles" at 16 pixels a line: some 250 pixels long.
+    const CornerInk ink = corner_ink(f, c.ink);
+    EXPECT_GT(ink.pixels, 60);
+    EXPECT_GT(ink.right, 200);
+    EXPECT_LT(ink.right, 290);
+    EXPECT_TRUE(same(f.at(f.width - 10, f.height - 10), c.background)) << "the line is not at the left";
+    EXPECT_EQ(corner_ink(tavro_test::decode_png(without), c.ink).pixels, 0) << "text without --info";
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ViewPictureInfo, ::testing::ValuesIn(kInfoCases), tavro_test::ParamName());
+
 // The wireframe draws the square's four sides and its diagonal in blue (smoothed edges
 // blend the blue with the black background: blue of any strength above half).
 TEST(ViewPictureWireframe, DrawsTheEdgesInTheFileColour) {

@@ -761,6 +761,7 @@ const KeyCase kKeys[] = {
     {"ReleaseOfL", record(-'l'), false, true, T, 3, "", false},
     {"ReleaseOfP", record(-'p'), false, true, T, 3, "", false},
     {"SmoothEdges", record('a'), true, true, T, 3, "", false},
+    {"HelpListChangesNothingElse", record('h'), true, true, T, 3, "", false},
     {"OtherKey", record('k'), false, true, T, 3, "", false},
     {"CapitalLSymbol", record('L'), false, true, T, 3, "", false},
     {"MouseRecordWithL", record('l', tavro::ev_mouse), false, true, T, 3, "", false},
@@ -833,7 +834,7 @@ TEST_F(ViewerKeys, EveryListedKeyActs) {
         }
     }
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, "+-01234567=afilpsw");
+    EXPECT_EQ(all, "+-01234567=afhilpsw");
 }
 
 }  // namespace

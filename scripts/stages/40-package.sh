@@ -16,6 +16,8 @@
 # for events from another thread is built with a plain compiler command in every link
 # order (tavro before SDL and after it) and must get them all; the results are printed
 # as a table.
+# The consumer's picture must show its line of text (white on black, at the top-left),
+# drawn with the font built into the installed library.
 # Usage: scripts/stages/40-package.sh [BUILD-FOLDER]   (default build/package)
 set -euo pipefail
 build=$(realpath -m "${1:-build/package}")
@@ -151,6 +153,16 @@ run_consumer() {
     [ -s "$picture" ] || { echo "$1 saved no picture" >&2; exit 1; }
 }
 
+# check_text PROGRAM: its picture shows white text in its top-left corner (80 x 24
+# pixels), where the triangle does not reach.
+check_text() {
+    local picture=$1.png white
+    white=$(convert "$picture" -crop 80x24+0+0 -depth 8 txt:- |
+        awk -F'[(),: ]+' 'NR > 1 && $3 > 230 && $4 > 230 && $5 > 230 { n++ } END { print n + 0 }')
+    [ "$white" -ge 20 ] || { echo "$1: $white white pixels of text in its top-left corner" >&2; exit 1; }
+    echo "$1: its line of text shows ($white white pixels)"
+}
+
 # check_read_ply PROGRAM: it shows examples/data/wave.ply coloured by its quality through
 # viridis: its picture has pixels near the map's dark purple low end and near its yellow
 # high end (lit or not, within 40 of each channel).
@@ -241,6 +253,7 @@ for kind in static shared; do
     for program in "${programs[@]}"; do
         LD_LIBRARY_PATH="$libdir" check_linkage "$kind" "$program"
         LD_LIBRARY_PATH="$libdir" run_consumer "$program"
+        check_text "$program"
     done
     for program in "${readers[@]}"; do
         LD_LIBRARY_PATH="$libdir" check_read_ply "$program"

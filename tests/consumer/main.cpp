@@ -1,5 +1,6 @@
 // A library user's program: checks the header's version, opens the window, draws one
-// triangle, saves it as a picture (the path given as the first argument, if any) and
+// triangle with a line of text at the top-left corner (the installed library's own font),
+// saves it as a picture (the path given as the first argument, if any) and
 // ends with status 0.
 #include <OpenGL_lib.h>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     glout.open(320, 240);
     glout.setVertices({0, 0, 0, 1, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 2}, DRAW_TRIANGLES);
     glout.translate_abs(0, 0, -3);
+    glout.text(4, 4, "tavro text");
     if (argc > 1 && !glout.screenshot(argv[1])) return 1;
     glout.refresh();
     return 0;
