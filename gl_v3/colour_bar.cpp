@@ -1,0 +1,172 @@
+// The colour bar: the colours of a map from the low end of a range to its high end, with
+// the ends' values and round values between them, over the frame at the window's right
+// edge.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+
+namespace tavro {
+
+namespace {
+
+// The exponent of the power of ten at or below |v| (v finite, not 0): 2 for 100 and 999.
+int decade(double v) {
+    const double a = std::fabs(v);
+    int e = static_cast<int>(std::floor(std::log10(a)));
+    // log10 may round across a power of ten.
+    if (std::pow(10.0, e) > a) --e;
+    if (std::pow(10.0, e + 1) <= a) ++e;
+    return e;
+}
+
+// Labels are written in exponent form (2e11, 1.5e-9) when the range's largest magnitude
+// is at least kLongest or below kShortest: plain decimals would need more than five
+// places then.
+constexpr double kLongest = 1e5;
+constexpr double kShortest = 1e-3;
+
+bool in_exponent_form(double low, double high) {
+    const double most = std::max(std::fabs(low), std::fabs(high));
+    return most >= kLongest || (most > 0 && most < kShortest);
+}
+
+// Trailing zeros of a decimal fraction dropped, with its point when nothing follows it.
+std::string without_trailing_zeros(std::string digits) {
+    if (digits.find('.') == std::string::npos) return digits;
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (digits.back() == '.') digits.pop_back();
+    return digits;
+}
+
+// `v` with enough digits to tell apart values `resolution` apart, and no more: "2",
+// "0.25", "1.5e-9", "2e11"; never "-0".
+std::string label(double v, double resolution, bool exponent) {
+    const int e = exponent && v != 0 ? decade(v) : 0;
+    const int digits = std::clamp(e - decade(resolution), 0, 17);
+    char text[64];
+    std::snprintf(text, sizeof text, exponent ? "%.*e" : "%.*f", digits, v);
+    const std::string written = text;
+    const std::size_t mark = written.find('e');
+    std::string mantissa = without_trailing_zeros(written.substr(0, mark));
+    if (mantissa == "-0") mantissa = "0";
+    if (mark == std::string::npos || mantissa == "0") return mantissa;
+    return mantissa + "e" + std::to_string(std::atoi(written.c_str() + mark + 1));
+}
+
+// The multiples of `step` strictly inside low to high (by more than rounding).
+std::vector<double> multiples_inside(double low, double high, double step) {
+    std::vector<double> values;
+    const double slack = step * 1e-9;
+    for (double k = std::floor(low / step); k <= std::ceil(high / step); ++k) {
+        const double v = k * step;
+        if (v > low + slack && v < high - slack) values.push_back(v == 0 ? 0 : v);
+    }
+    return values;
+}
+
+// Round values between the ends: the multiples of the largest step of 1, 2 or 5 times a
+// power of ten that leaves at least kFewestInside of them (at most 8 then); none where
+// the ends are too close for their own digits.
+constexpr std::size_t kFewestInside = 3;
+
+std::vector<double> round_values_inside(double low, double high, double& step) {
+    const int top = decade(high - low);
+    for (int e = top; e >= top - 2; --e)
+        for (const double m : {5.0, 2.0, 1.0}) {
+            step = m * std::pow(10.0, e);
+            std::vector<double> values = multiples_inside(low, high, step);
+            if (values.size() >= kFewestInside) return values;
+        }
+    step = high - low;
+    return {};
+}
+
+// An end's label: four significant digits, and as many places as the marks' labels.
+std::string end_label(double v, double step, bool exponent) {
+    const double resolution = v == 0 ? step / 10 : std::min(step / 10, std::fabs(v) * 1e-3);
+    return label(v, resolution, exponent);
+}
+
+// The bar's measures in window pixels: the margin it keeps from the window's edges (and
+// from the mesh fitted beside it), the strip's width, a mark's length, the gap between a
+// mark and its label and between the title and the labels; the smallest strip that is
+// drawn, and the share of the window's height that the strip takes where it can.
+constexpr int kMargin = 10;
+constexpr int kStripWidth = 16;
+constexpr int kMarkLength = 5;
+constexpr int kGap = 4;
+constexpr int kShortestStrip = 40;
+constexpr double kStripShare = 0.6;
+
+// Drops the marks between the ends whose labels, `text_height` pixels high and centred
+// on their marks, would come nearer than kGap to a kept label (the ends are kept).
+void drop_crowded_marks(detail::ColourBarLayout& l, int text_height) {
+    const auto apart = [&](std::size_t a, std::size_t b) { return std::abs(l.marks[a].y - l.marks[b].y) >= text_height + kGap; };
+    const std::size_t last = l.marks.size() - 1;
+    std::size_t previous = 0;  // the nearest kept mark below
+    for (std::size_t i = 1; i < last; ++i) {
+        l.marks[i].kept = apart(i, previous) && apart(i, last);
+        if (l.marks[i].kept) previous = i;
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+ColourBarLayout lay_out_colour_bar(int width, int height, const std::vector<Tick>& ticks,
+                                   const std::vector<int>& label_widths, int text_height, int title_width) {
+    ColourBarLayout l;
+    const int widest = label_widths.empty() ? 0 : *std::max_element(label_widths.begin(), label_widths.end());
+    const int column = kStripWidth + kMarkLength + kGap + widest;  // strip, marks and labels
+    if (width < kStripWidth + 2 * kMargin || height - 2 * kMargin < kShortestStrip || ticks.empty()) return l;
+    l.drawn = true;
+    const int label_overhang = (text_height + 1) / 2;  // of the end labels past the strip's ends
+    l.labels = column + 2 * kMargin <= width / 2 && height - 2 * kMargin - 2 * label_overhang >= kShortestStrip;
+    const int overhang = l.labels ? label_overhang : 0;
+    const int title_block = text_height + kGap;
+    l.title = l.labels && title_width > 0 && title_width + 2 * kMargin <= width &&
+              height - 2 * kMargin - title_block - 2 * overhang >= kShortestStrip;
+    const int top = kMargin + (l.title ? title_block : 0) + overhang;  // the highest the strip may start
+    const int room = height - kMargin - overhang - top;
+    l.strip_height = std::min(room, std::max(kShortestStrip, static_cast<int>(kStripShare * height)));
+    l.strip_y = std::max(top, (height - l.strip_height) / 2);
+    l.strip_x = width - kMargin - (l.labels ? column : kStripWidth);
+    l.strip_width = kStripWidth;
+    l.label_x = l.strip_x + kStripWidth + kMarkLength + kGap;
+    l.title_x = width - kMargin - title_width;
+    l.title_y = l.strip_y - overhang - title_block;
+    l.left = std::min(l.strip_x, l.title ? l.title_x : width) - kMargin;
+    const double span = ticks.back().value - ticks.front().value;
+    for (const Tick& t : ticks) {
+        const double up = span > 0 ? (t.value - ticks.front().value) / span : 0.5;
+        l.marks.push_back({static_cast<int>(std::lround(l.strip_y + l.strip_height * (1 - up))), l.labels});
+    }
+    if (l.labels && l.marks.size() > 2) drop_crowded_marks(l, text_height);
+    return l;
+}
+
+std::vector<Tick> colour_bar_ticks(double low, double high) {
+    const bool exponent = in_exponent_form(low, high);
+    const double span = high - low;
+    if (!(span > 0) || !std::isfinite(span)) {
+        const double magnitude = std::fabs(low) > 0 ? std::fabs(low) : 1;
+        return {{low, end_label(low, magnitude, exponent)}};
+    }
+    double step = span;
+    const std::vector<double> inside = round_values_inside(low, high, step);
+    std::vector<Tick> ticks = {{low, end_label(low, step, exponent)}};
+    for (const double v : inside) ticks.push_back({v, label(v, step, exponent)});
+    ticks.push_back({high, end_label(high, step, exponent)});
+    return ticks;
+}
+
+}  // namespace detail
+
+}  // namespace tavro
