@@ -578,6 +578,41 @@ public:
     // Thread: main thread.
     bool smooth_edges() const;
 
+    // Text
+    //
+    // Text drawn over the mesh in every frame: in the window, in screenshot() and the key
+    // 'p', with or without a display, on classic SDL 1.2 and sdl12-compat alike. It is
+    // set in DejaVu Sans, a font built into the library (no font file is read at run
+    // time), rasterised by FreeType on the CPU at the size it is drawn, so it is crisp at
+    // any size and the same wherever OpenGL draws; a picture drawn larger than the window
+    // (smooth_edges()) rasterises it at that scale. Its colour follows the background:
+    // black on a light one, white on a dark one, with a thin halo of the background's
+    // colour so that it reads over the mesh too. A string is rasterised once and kept, so
+    // a frame that draws it again costs one copy of its pixels.
+    // Size: pixels a line (the font's ascender to its descender); lines split at '\n';
+    //       sizes below 1 are taken as 1, above 1024 as 1024, NaN as 16.
+    // Text: UTF-8; a byte that starts no valid sequence shows as U+FFFD, a character the
+    //       font lacks as its empty box.
+    // Leaves: the mesh, the view and the switches as they are; none of them redraws.
+    // Thread: main thread.
+
+    // Text at a place in the window, until clear_text(). Its box's top-left corner is at
+    // (x, y) window pixels from the window's top-left; a negative x puts the box's right
+    // edge -x pixels left of the window's right edge, a negative y its bottom edge -y
+    // pixels above the bottom edge, so text(8, -8, ...) stays at the bottom-left corner
+    // when the window is resized. Text outside the window is cut off there.
+    void text(int x, int y, const std::string& Text, float Size = 16);
+
+    // Text beside a point of the model, until clear_text(): (x, y, z) in model units,
+    // projected with the view of each frame, so it follows turns, pans and zoom. A small
+    // square marks the point and the text stands right of it, centred on it vertically;
+    // both are hidden while the point lies behind the eye. The mark is drawn over the mesh
+    // (a label is not hidden by surfaces in front of its point).
+    void label(float x, float y, float z, const std::string& Text, float Size = 14);
+
+    // Removes every text() and label(). The viewer's own overlays (the key 'h') stay.
+    void clear_text();
+
     // Whether the next read (`glout >> ev`) returns at once: true if a record waits, or
     // the close request, or the stream has already ended; false if the read would wait.
     // Events that the stream passes over (focus, exposure, keys with symbol 0) do not

@@ -120,6 +120,22 @@ struct InputState {
     bool right_held = false;
 };
 
+// text.cpp: what text() and label() put over the mesh.
+struct TextState {
+    struct Placed {
+        int x, y;  // window pixels; negative from the right and bottom edges
+        std::string text;
+        float size;  // pixels a line
+    };
+    struct Anchored {
+        float point[3];  // model units
+        std::string text;
+        float size;
+    };
+    std::vector<Placed> texts;
+    std::vector<Anchored> labels;
+};
+
 // State shared with other threads lives in the file that owns it, not here: the reader's
 // wake-up descriptor (wakeup.cpp), the waiting tick flag and the records that
 // post_event() holds (events.cpp).
@@ -131,6 +147,7 @@ struct CanvasState {
     DrawingState drawing;
     ShadingState shading;
     InputState input;
+    TextState text;
 };
 
 }  // namespace tavro::detail

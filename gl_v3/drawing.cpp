@@ -82,6 +82,7 @@ void draw_frame(const CanvasState& s, DrawMode mode, float wireframe_offset_unit
 
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
+    draw_overlays(s);
 }
 
 void apply_background(const CanvasState& s) {

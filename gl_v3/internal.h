@@ -93,6 +93,26 @@ void start_view(CanvasState& s);
 // Records the viewer's first view (where the key 0 goes back to), once.
 void note_home(CanvasState& s);
 
+// text.cpp
+// The size in pixels of the box that `text` covers, `size` pixels a line (lines split at '\n').
+struct TextBox { int width; int height; };
+TextBox measure_text(const std::string& text, float size);
+// Draws `text` with its box's top-left corner at (x, y) in window pixels from the window's top-left,
+// `size` pixels a line, in the colour that reads against the background (with a thin halo of the
+// background's colour so it reads over the mesh too). Called during the overlay pass of a frame
+// (see draw_overlays); in pictures drawn larger than the window it draws at that scale.
+void draw_text(const CanvasState& s, float x, float y, const std::string& text, float size);
+// The overlay pass, the last step of every frame: the texts, labels and the viewer's own
+// overlays over the mesh, in window pixels from the top-left (a projection of its own, no
+// lighting, no depth test, blending); the OpenGL state is left as it was found. Draws
+// nothing, and changes no pixel, while there is nothing to show.
+void draw_overlays(const CanvasState& s);
+
+// font.cpp
+// The bytes of the TrueType font built into the library, from the first to one past the last.
+extern "C" const unsigned char tavro_font_bytes[];
+extern "C" const unsigned char tavro_font_bytes_end[];
+
 // colour_bar.cpp
 // A value marked beside the colour bar, and its label as the bar shows it.
 struct Tick {

@@ -7,6 +7,8 @@ tavro_add_test(test_screenshot test_screenshot.cpp)
 target_link_libraries(test_screenshot PRIVATE PNG::PNG)
 # Smooth and flat shading: facets, sharp edges, the program's normals, the key s.
 tavro_add_test(test_shading test_shading.cpp)
+# Text over the mesh: text(), label(), clear_text() in frames and pictures.
+tavro_add_test(test_text test_text.cpp)
 
 # The colour bar: its marks, and the bar over frames and pictures.
 tavro_add_test(test_colour_bar test_colour_bar.cpp)

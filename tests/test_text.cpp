@@ -1,0 +1,252 @@
+// Text over the mesh, as a person sees it: text() at its place in the window and in
+// pictures, in the colour that reads on the background; sizes rasterised crisp; labels
+// that follow the view and hide behind the eye; clear_text().
+#include <OpenGL_lib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "frame_capture.h"
+#include "mesh_input.h"
+#include "param_name.h"
+#include "scratch_dir.h"
+
+namespace {
+
+using namespace tavro;
+using namespace tavro_test;
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 160;
+
+// The pixels of a frame that differ from the background: their bounding box (in window
+// pixels from the top-left) and how many of them have the text's own colour.
+struct Ink {
+    int left = kWidth, top = kHeight, right = -1, bottom = -1;  // right, bottom inclusive
+    int changed = 0;
+    int inked = 0;  // nearer the text's colour than the background's
+    int solid = 0;  // the text's colour itself
+    int width() const { return right - left + 1; }
+};
+
+int distance(Rgb a, Rgb b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
+
+Ink ink_of(const Frame& f, Rgb background, Rgb ink) {
+    Ink found;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const Rgb p = f.at(x, y);
+            if (distance(p, background) <= 8) continue;
+            ++found.changed;
+            if (distance(p, ink) < distance(p, background)) ++found.inked;
+            if (distance(p, ink) <= 8) ++found.solid;
+            found.left = std::min(found.left, x);
+            found.right = std::max(found.right, x);
+            found.top = std::min(found.top, y);
+            found.bottom = std::max(found.bottom, y);
+        }
+    return found;
+}
+
+void open_with_background(float v) {
+    glout.open(kWidth, kHeight);
+    glout.background(v, v, v);
+}
+
+// The box of a text drawn alone in a fresh frame.
+Ink ink_of_text(int x, int y, const std::string& text, float size, Rgb background, Rgb ink) {
+    glout.clear_text();
+    glout.text(x, y, text, size);
+    glout.refresh();
+    return ink_of(last_frame(), background, ink);
+}
+
+// ---- text() in the window and in pictures -------------------------------------------
+
+struct PlaceCase {
+    const char* name;
+    float background;  // grey level of the background
+    int x, y;          // as given to text()
+    bool from_right, from_bottom;
+    Rgb ink;           // the colour the text must take
+};
+TAVRO_PRINT_CASE_AS_NAME(PlaceCase)
+
+const PlaceCase kPlaceCases[] = {
+    {"WhiteOnBlackFromTopLeft", 0, 20, 30, false, false, {255, 255, 255}},
+    {"BlackOnWhiteFromTopLeft", 1, 20, 30, false, false, {0, 0, 0}},
+    {"BlackOnLightGreyFromBottomRight", 0.8f, -10, -12, true, true, {0, 0, 0}},
+    {"WhiteOnDarkGreyFromBottomLeft", 0.3f, 6, -6, false, true, {255, 255, 255}},
+};
+
+// The text's ink lies within a few pixels of the place asked for: the box's corner is
+// where the text's first stroke can start (a glyph's side bearing and the line's ascent
+// leave a pixel or few of room), and its far sides inside the window.
+void expect_placed(const Ink& ink, const PlaceCase& c, const char* where) {
+    ASSERT_GT(ink.solid, 30) << where << ": too few pixels in the text's colour";
+    // Small text is mostly edges, blended between the two colours.
+    EXPECT_GT(ink.inked * 5, ink.changed * 2) << where << ": the text is mostly not in its colour";
+    if (c.from_right)
+        EXPECT_NEAR(ink.right, kWidth + c.x, 4) << where;
+    else
+        EXPECT_NEAR(ink.left, c.x, 4) << where;
+    if (c.from_bottom)
+        EXPECT_NEAR(ink.bottom, kHeight + c.y, 6) << where;
+    else
+        EXPECT_NEAR(ink.top, c.y, 6) << where;
+    EXPECT_LT(ink.right - ink.left, 120) << where;
+    EXPECT_LT(ink.bottom - ink.top, 24) << where;
+}
+
+class TextPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(TextPlace, ShowsInTheWindowAndInPicturesAtItsPlaceInTheContrastingColour) {
+    const PlaceCase& c = GetParam();
+    open_with_background(c.background);
+    const auto level = static_cast<std::uint8_t>(c.background * 255 + 0.5f);
+    const Rgb background = {level, level, level};
+    glout.text(c.x, c.y, "Hello tavro", 16);
+    glout.refresh();
+    const Frame window = last_frame();
+    window.save_png(frame_dir() + "/text-" + c.name + ".png");
+    expect_placed(ink_of(window, background, c.ink), c, "window");
+
+    const std::string plain = (scratch_dir() / "plain.png").string();
+    ASSERT_TRUE(glout.screenshot(plain));
+    const Frame picture = decode_png(plain);
+    ASSERT_EQ(picture.rgb, window.rgb) << "the picture is not the window's frame";
+
+    glout.smooth_edges(true);
+    const std::string smooth = (scratch_dir() / "smooth.png").string();
+    ASSERT_TRUE(glout.screenshot(smooth));
+    const Ink reduced = ink_of(decode_png(smooth), background, c.ink);
+    expect_placed(reduced, c, "smoothed picture, drawn at twice the size and reduced");
+    EXPECT_NEAR(reduced.width(), ink_of(window, background, c.ink).width(), 3)
+        << "the smoothed picture's text is not the window's size";
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, TextPlace, ::testing::ValuesIn(kPlaceCases), ParamName());
+
+// ---- sizes ----------------------------------------------------------------------------
+
+TEST(TextSize, A48PixelTextIsAboutThreeTimesAs16PixelOneAndCrisp) {
+    open_with_background(0);
+    const Rgb black = {0, 0, 0}, white = {255, 255, 255};
+    const Ink small = ink_of_text(10, 10, "Hello", 16, black, white);
+    const Ink large = ink_of_text(10, 10, "Hello", 48, black, white);
+    last_frame().save_png(frame_dir() + "/text-48.png");
+    const double ratio = static_cast<double>(large.width()) / small.width();
+    EXPECT_GT(ratio, 2.7) << small.width() << " and " << large.width() << " pixels wide";
+    EXPECT_LT(ratio, 3.3) << small.width() << " and " << large.width() << " pixels wide";
+
+    EXPECT_GT(large.solid, 9 * small.solid / 2) << "the large text's strokes are not solid";
+}
+
+TEST(TextSize, EdgesOfLargeTextAreSharp) {
+    open_with_background(0);
+    // Upright stems only: rasterised at its size, each row steps from the background to
+    // the ink within two pixels (a bitmap scaled up three times would ramp over three).
+    const Ink large = ink_of_text(10, 10, "IlI", 48, {0, 0, 0}, {255, 255, 255});
+    last_frame().save_png(frame_dir() + "/text-stems-48.png");
+    ASSERT_GT(large.solid, 200);
+    const Frame& f = last_frame();
+    int widest_ramp = 0;
+    for (int y = large.top; y <= large.bottom; ++y) {
+        int ramp = 0;
+        for (int x = large.left; x <= large.right; ++x) {
+            const int v = f.at(x, y).g;
+            ramp = v > 24 && v < 231 ? ramp + 1 : 0;
+            widest_ramp = std::max(widest_ramp, ramp);
+        }
+    }
+    EXPECT_LE(widest_ramp, 2);
+}
+
+TEST(TextSize, LinesSplitAtNewlinesAndBadSizesDrawNoHarm) {
+    open_with_background(0);
+    const Rgb black = {0, 0, 0}, white = {255, 255, 255};
+    const Ink one = ink_of_text(10, 10, "Two", 16, black, white);
+    const Ink two = ink_of_text(10, 10, "Two\nLines", 16, black, white);
+    EXPECT_NEAR(two.bottom - one.bottom, 16, 1) << "the second line is not a line below the first";
+    EXPECT_GT(two.width(), one.width()) << "the longer second line is not as wide as it is";
+
+    glout.clear_text();
+    glout.text(10, 10, "nan", std::numeric_limits<float>::quiet_NaN());
+    glout.text(10, 40, "tiny", -5);
+    glout.text(10, 60, "\xff\xfe bad bytes \xc3", 16);
+    glout.refresh();
+    EXPECT_GT(ink_of(last_frame(), black, white).solid, 10);
+}
+
+// ---- labels ---------------------------------------------------------------------------
+
+struct LabelCase {
+    const char* name;
+    float turn_y;  // degrees the model turns about the viewer's vertical axis
+    float move_z;  // then moves along the viewer's z (positive: towards the eye)
+    bool shown;
+    int side;      // -1: the mark left of the window's centre, 1 right of it, 0 at it
+};
+TAVRO_PRINT_CASE_AS_NAME(LabelCase)
+
+const LabelCase kLabelCases[] = {
+    {"InFront", 0, 0, true, 1},
+    {"TurnedAQuarterToTheFront", -90, 0, true, 0},
+    {"TurnedHalfWayToTheLeft", 180, 0, true, -1},
+    {"BehindTheEye", 0, 8, false, 0},
+};
+
+class Label : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(Label, FollowsTheViewAndHidesBehindTheEye) {
+    const LabelCase& c = GetParam();
+    open_with_background(0);
+    glout.translate_abs(0, 0, -5);
+    glout.label(1, 0, 0, "x axis");
+    glout.rotate_abs_OC(0, c.turn_y, 0);
+    glout.translate_abs(0, 0, c.move_z);
+    glout.refresh();
+    last_frame().save_png(frame_dir() + "/label-" + std::string(c.name) + ".png");
+    const Ink ink = ink_of(last_frame(), {0, 0, 0}, {255, 255, 255});
+    if (!c.shown) {
+        EXPECT_EQ(ink.changed, 0);
+        return;
+    }
+    ASSERT_GT(ink.solid, 30);
+    // The mark: the text's colour at the projected point, the text right of it.
+    const int centre = kWidth / 2;
+    const int mark = ink.left + 2;
+    if (c.side == 0) {
+        EXPECT_NEAR(mark, centre, 3);
+    } else if (c.side > 0) {
+        EXPECT_GT(mark, centre + 20);
+    } else {
+        EXPECT_LT(mark, centre - 20);
+    }
+    const Rgb at_mark = last_frame().at(mark, kHeight / 2);
+    EXPECT_EQ(distance(at_mark, {255, 255, 255}), 0) << "no mark at the point";
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, Label, ::testing::ValuesIn(kLabelCases), ParamName());
+
+// ---- clear_text() -----------------------------------------------------------------------
+
+TEST(ClearText, LeavesTheFrameOfTheMeshAlone) {
+    open_with_background(0);
+    glout.translate_abs(0, 0, -3);
+    ingest({{-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0, 0.5f, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 2}, DRAW_TRIANGLES});
+    glout.refresh();
+    const Frame before = last_frame();
+    glout.text(4, 4, "over the mesh");
+    glout.label(0, 0, 0, "origin");
+    glout.refresh();
+    EXPECT_NE(last_frame().rgb, before.rgb) << "the text did not show";
+    glout.clear_text();
+    glout.refresh();
+    EXPECT_EQ(last_frame().rgb, before.rgb) << "clear_text() left something, or the mesh's frame changed";
+}
+
+}  // namespace
