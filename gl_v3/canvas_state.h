@@ -109,6 +109,16 @@ struct ShadingState {
     std::vector<float> given_normals;  // setNormals(): (x, y, z) per input vertex, or none
 };
 
+// colour_bar.cpp: the colour bar over the frame.
+struct ColourBarState {
+    std::vector<float> colours;  // (r, g, b) from 0 to 1, from the low end up; empty: no bar
+    double low = 0;
+    double high = 0;
+    std::string title;
+    bool hidden = false;  // hidden with the viewer's key b, kept for showing again
+    bool shown() const { return !colours.empty() && !hidden; }
+};
+
 // events.cpp and viewer.cpp: the stream and what the navigation remembers of it.
 struct InputState {
     bool quit = false;  // the event stream has ended; never set back
@@ -146,6 +156,7 @@ struct CanvasState {
     MeshState mesh;
     DrawingState drawing;
     ShadingState shading;
+    ColourBarState colour_bar;
     InputState input;
     TextState text;
 };

@@ -140,7 +140,7 @@ ColourBarLayout lay_out_colour_bar(int width, int height, const std::vector<Tick
     l.strip_x = width - kMargin - (l.labels ? column : kStripWidth);
     l.strip_width = kStripWidth;
     l.label_x = l.strip_x + kStripWidth + kMarkLength + kGap;
-    l.title_x = width - kMargin - title_width;
+    l.title_x = std::min(l.strip_x, width - kMargin - title_width);  // over the strip where it fits
     l.title_y = l.strip_y - overhang - title_block;
     l.left = std::min(l.strip_x, l.title ? l.title_x : width) - kMargin;
     const double span = ticks.back().value - ticks.front().value;
@@ -168,5 +168,127 @@ std::vector<Tick> colour_bar_ticks(double low, double high) {
 }
 
 }  // namespace detail
+
+namespace {
+
+// The size of the bar's text, in pixels a line.
+constexpr float kTextSize = 13;
+
+// The bar's layout in the window as it is now, its text measured.
+detail::ColourBarLayout current_layout(const detail::CanvasState& s, const std::vector<detail::Tick>& ticks) {
+    std::vector<int> widths;
+    int text_height = 0;
+    for (const detail::Tick& t : ticks) {
+        const detail::TextBox box = detail::measure_text(t.label, kTextSize);
+        widths.push_back(box.width);
+        text_height = std::max(text_height, box.height);
+    }
+    const detail::TextBox title = detail::measure_text(s.colour_bar.title, kTextSize);
+    return detail::lay_out_colour_bar(s.window.width, s.window.height, ticks, widths,
+                                      std::max(text_height, title.height), s.colour_bar.title.empty() ? 0 : title.width);
+}
+
+// The strip: each colour a row, mixed linearly into the next, the low end at the bottom.
+void draw_strip(const detail::ColourBarState& bar, const detail::ColourBarLayout& l) {
+    const std::size_t count = bar.colours.size() / 3;
+    const float left = static_cast<float>(l.strip_x), right = left + static_cast<float>(l.strip_width);
+    const float bottom = static_cast<float>(l.strip_y + l.strip_height);
+    glBegin(GL_QUAD_STRIP);
+    for (std::size_t i = 0; i < std::max<std::size_t>(count, 2); ++i) {
+        const std::size_t c = std::min(i, count - 1);
+        const float up = count > 1 ? static_cast<float>(i) / static_cast<float>(count - 1) : static_cast<float>(i);
+        const float y = bottom - up * static_cast<float>(l.strip_height);
+        glColor3fv(&bar.colours[3 * c]);
+        glVertex2f(left, y);
+        glVertex2f(right, y);
+    }
+    glEnd();
+}
+
+// The outline around the strip and the marks beside it, in the text's colour; lines on
+// pixel centres.
+void draw_outline_and_marks(const detail::CanvasState& s, const detail::ColourBarLayout& l) {
+    glColor3fv(detail::text_colour(s).data());
+    const float left = static_cast<float>(l.strip_x) - 0.5f, right = left + static_cast<float>(l.strip_width) + 1;
+    const float top = static_cast<float>(l.strip_y) - 0.5f, bottom = top + static_cast<float>(l.strip_height) + 1;
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(left, top);
+    glVertex2f(right, top);
+    glVertex2f(right, bottom);
+    glVertex2f(left, bottom);
+    glEnd();
+    glBegin(GL_LINES);
+    for (const detail::ColourBarLayout::Mark& m : l.marks)
+        if (m.kept) {
+            const float y = static_cast<float>(m.y) + 0.5f;
+            glVertex2f(right, y);
+            glVertex2f(right + kMarkLength, y);
+        }
+    glEnd();
+}
+
+// The labels beside their marks and the title above.
+void draw_words(const detail::CanvasState& s, const detail::ColourBarLayout& l, const std::vector<detail::Tick>& ticks) {
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        if (!l.marks[i].kept) continue;
+        const detail::TextBox box = detail::measure_text(ticks[i].label, kTextSize);
+        detail::draw_text(s, static_cast<float>(l.label_x), static_cast<float>(l.marks[i].y - box.height / 2),
+                          ticks[i].label, kTextSize);
+    }
+    if (l.title)
+        detail::draw_text(s, static_cast<float>(l.title_x), static_cast<float>(l.title_y), s.colour_bar.title, kTextSize);
+}
+
+}  // namespace
+
+namespace detail {
+
+int colour_bar_left(const CanvasState& s) {
+    if (!s.colour_bar.shown()) return s.window.width;
+    const ColourBarLayout l = current_layout(s, colour_bar_ticks(s.colour_bar.low, s.colour_bar.high));
+    return l.drawn ? l.left : s.window.width;
+}
+
+void draw_colour_bar(const CanvasState& s) {
+    if (!s.colour_bar.shown()) return;
+    // OpenGL state contract: called in the overlay pass (window pixels from the top left,
+    // no lighting, no depth test, no culling), which set that state and puts it back;
+    // changes only the current colour, which the pass restores as well.
+    const std::vector<Tick> ticks = colour_bar_ticks(s.colour_bar.low, s.colour_bar.high);
+    const ColourBarLayout l = current_layout(s, ticks);
+    if (!l.drawn) return;
+    draw_strip(s.colour_bar, l);
+    draw_outline_and_marks(s, l);
+    draw_words(s, l, ticks);
+}
+
+}  // namespace detail
+
+namespace {
+
+// A colour component from 0 to 1; NaN gives 0.
+float component(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0f; }
+
+}  // namespace
+
+bool GLcanvas::colour_bar(const std::vector<float>& Colours, double Low, double High, const std::string& Title) {
+    if (Colours.size() < 3) {
+        hide_colour_bar();
+        return true;
+    }
+    if (!std::isfinite(Low) || !std::isfinite(High) || Low > High) return false;
+    detail::ColourBarState& bar = state->colour_bar;
+    bar.colours.resize(Colours.size() / 3 * 3);
+    std::transform(Colours.begin(), Colours.begin() + static_cast<std::ptrdiff_t>(bar.colours.size()),
+                   bar.colours.begin(), component);
+    bar.low = Low;
+    bar.high = High;
+    bar.title = Title;
+    return true;
+}
+
+void GLcanvas::hide_colour_bar() { state->colour_bar = {}; }
+
+bool GLcanvas::colour_bar_shown() const { return state->colour_bar.shown(); }
 
 }  // namespace tavro

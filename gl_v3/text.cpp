@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -338,12 +339,17 @@ void draw_labels(const detail::CanvasState& s, const GLdouble projection[16]) {
 }
 
 bool has_overlays(const detail::CanvasState& s) {
-    return !s.text.texts.empty() || !s.text.labels.empty();
+    return !s.text.texts.empty() || !s.text.labels.empty() || s.colour_bar.shown();
 }
 
 }  // namespace
 
 namespace detail {
+
+std::array<float, 3> text_colour(const CanvasState& s) {
+    const Colour ink = ink_colour(background_colour(s));
+    return {ink.rgb[0], ink.rgb[1], ink.rgb[2]};
+}
 
 TextBox measure_text(const std::string& text, float size) {
     const Rendered& r = rendered(text, line_pixels(size));
@@ -390,6 +396,7 @@ void draw_overlays(const CanvasState& s) {
 
     draw_labels(s, projection);
     draw_placed_texts(s);
+    draw_colour_bar(s);
 
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
