@@ -223,6 +223,30 @@ TEST(ColourBarPixels, ColoursInOrderWithTheirLabelsInWindowAndPicture) {
     expect_bar(picture("bar.png"), "picture");
 }
 
+bool dark(Rgb p) { return p.r < 80 && p.g < 80 && p.b < 80; }
+
+// On a white background the outline and the text are dark: the bar reads on any
+// background.
+TEST(ColourBarPixels, ReadsOnAWhiteBackground) {
+    glout.background(1, 1, 1);
+    glout.open(400, 300);
+    glout.colour_bar(kRedToBlue, -1, 1, "error");
+    const Frame f = picture("white.png");
+    f.save_png(tavro_test::frame_dir() + "/colour-bar-white.png");
+    const Strip s = find_strip(f, 150);
+    ASSERT_GE(s.x, 0);
+    int left = s.x;
+    while (strip_pixel(f.at(left - 1, 150))) --left;
+    EXPECT_TRUE(dark(f.at(left - 1, 150))) << "outline, left";
+    EXPECT_TRUE(dark(f.at(s.right + 1, 150))) << "outline, right";
+    EXPECT_TRUE(dark(f.at(s.x, s.top - 1))) << "outline, top";
+    EXPECT_TRUE(dark(f.at(s.x, s.bottom + 1))) << "outline, bottom";
+    int text = 0;
+    for (int y = s.bottom - 8; y <= s.bottom + 8; ++y)
+        for (int x = s.right + 3; x < f.width; ++x) text += dark(f.at(x, y));
+    EXPECT_GT(text, 10) << "the low end's label, dark on white";
+}
+
 // The frame that the resize itself draws has the bar at the new right edge. (Smaller than
 // before: the first frame after a resize may still be cut to the old size's drawable on
 // some X servers.)
