@@ -174,35 +174,54 @@ namespace {
 // The size of the bar's text, in pixels a line.
 constexpr float kTextSize = 13;
 
-// The bar's layout in the window as it is now, its text measured.
-detail::ColourBarLayout current_layout(const detail::CanvasState& s, const std::vector<detail::Tick>& ticks) {
-    std::vector<int> widths;
-    int text_height = 0;
-    for (const detail::Tick& t : ticks) {
+// The bar's text measured: the labels of its marks and its title.
+void measure(detail::ColourBarState& bar) {
+    const detail::TextBox title = detail::measure_text(bar.title, kTextSize);
+    bar.title_width = bar.title.empty() ? 0 : title.width;
+    bar.text_height = title.height;
+    bar.label_widths.clear();
+    for (const detail::Tick& t : bar.ticks) {
         const detail::TextBox box = detail::measure_text(t.label, kTextSize);
-        widths.push_back(box.width);
-        text_height = std::max(text_height, box.height);
+        bar.label_widths.push_back(box.width);
+        bar.text_height = std::max(bar.text_height, box.height);
     }
-    const detail::TextBox title = detail::measure_text(s.colour_bar.title, kTextSize);
-    return detail::lay_out_colour_bar(s.window.width, s.window.height, ticks, widths,
-                                      std::max(text_height, title.height), s.colour_bar.title.empty() ? 0 : title.width);
 }
 
-// The strip: each colour a row, mixed linearly into the next, the low end at the bottom.
-void draw_strip(const detail::ColourBarState& bar, const detail::ColourBarLayout& l) {
+// The strip's rows: one a colour (at least two, the ends), each mixed linearly into the
+// next, the low end at the bottom.
+std::size_t strip_rows(const detail::ColourBarState& bar) { return std::max<std::size_t>(bar.colours.size() / 3, 2); }
+
+void set_strip_colours(detail::ColourBarState& bar) {
     const std::size_t count = bar.colours.size() / 3;
-    const float left = static_cast<float>(l.strip_x), right = left + static_cast<float>(l.strip_width);
-    const float bottom = static_cast<float>(l.strip_y + l.strip_height);
-    glBegin(GL_QUAD_STRIP);
-    for (std::size_t i = 0; i < std::max<std::size_t>(count, 2); ++i) {
-        const std::size_t c = std::min(i, count - 1);
-        const float up = count > 1 ? static_cast<float>(i) / static_cast<float>(count - 1) : static_cast<float>(i);
-        const float y = bottom - up * static_cast<float>(l.strip_height);
-        glColor3fv(&bar.colours[3 * c]);
-        glVertex2f(left, y);
-        glVertex2f(right, y);
+    bar.strip_colours.clear();
+    for (std::size_t row = 0; row < strip_rows(bar); ++row) {
+        const float* c = &bar.colours[3 * std::min(row, count - 1)];
+        bar.strip_colours.insert(bar.strip_colours.end(), {c[0], c[1], c[2], c[0], c[1], c[2]});
     }
-    glEnd();
+}
+
+void set_strip_corners(const detail::ColourBarState& bar) {
+    const detail::ColourBarLayout& l = bar.layout;
+    const std::size_t rows = strip_rows(bar);
+    const float left = static_cast<float>(l.strip_x), right = left + static_cast<float>(l.strip_width);
+    bar.strip_corners.clear();
+    for (std::size_t row = 0; row < rows; ++row) {
+        const float up = static_cast<float>(row) / static_cast<float>(rows - 1);
+        const float y = static_cast<float>(l.strip_y) + (1 - up) * static_cast<float>(l.strip_height);
+        bar.strip_corners.insert(bar.strip_corners.end(), {left, y, right, y});
+    }
+}
+
+// The strip from its client arrays (immediate mode would allocate in the driver at every
+// frame); the arrays are disabled again after.
+void draw_strip(const detail::ColourBarState& bar) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, bar.strip_corners.data());
+    glColorPointer(3, GL_FLOAT, 0, bar.strip_colours.data());
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(2 * strip_rows(bar)));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
 }
 
 // The outline around the strip and the marks beside it, in the text's colour; lines on
@@ -228,7 +247,8 @@ void draw_outline_and_marks(const detail::CanvasState& s, const detail::ColourBa
 }
 
 // The labels beside their marks and the title above.
-void draw_words(const detail::CanvasState& s, const detail::ColourBarLayout& l, const std::vector<detail::Tick>& ticks) {
+void draw_words(const detail::CanvasState& s, const detail::ColourBarLayout& l) {
+    const std::vector<detail::Tick>& ticks = s.colour_bar.ticks;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         if (!l.marks[i].kept) continue;
         const detail::TextBox box = detail::measure_text(ticks[i].label, kTextSize);
@@ -243,9 +263,21 @@ void draw_words(const detail::CanvasState& s, const detail::ColourBarLayout& l, 
 
 namespace detail {
 
+const ColourBarLayout& colour_bar_layout(const CanvasState& s) {
+    const ColourBarState& bar = s.colour_bar;
+    if (bar.laid_out_width != s.window.width || bar.laid_out_height != s.window.height) {
+        bar.layout = lay_out_colour_bar(s.window.width, s.window.height, bar.ticks, bar.label_widths, bar.text_height,
+                                        bar.title_width);
+        bar.laid_out_width = s.window.width;
+        bar.laid_out_height = s.window.height;
+        set_strip_corners(bar);
+    }
+    return bar.layout;
+}
+
 int colour_bar_left(const CanvasState& s) {
     if (!s.colour_bar.shown()) return s.window.width;
-    const ColourBarLayout l = current_layout(s, colour_bar_ticks(s.colour_bar.low, s.colour_bar.high));
+    const ColourBarLayout& l = colour_bar_layout(s);
     return l.drawn ? l.left : s.window.width;
 }
 
@@ -253,13 +285,13 @@ void draw_colour_bar(const CanvasState& s) {
     if (!s.colour_bar.shown()) return;
     // OpenGL state contract: called in the overlay pass (window pixels from the top left,
     // no lighting, no depth test, no culling), which set that state and puts it back;
-    // changes only the current colour, which the pass restores as well.
-    const std::vector<Tick> ticks = colour_bar_ticks(s.colour_bar.low, s.colour_bar.high);
-    const ColourBarLayout l = current_layout(s, ticks);
+    // changes the current colour, which the pass restores as well, and leaves the client
+    // arrays disabled, as a frame does.
+    const ColourBarLayout& l = colour_bar_layout(s);
     if (!l.drawn) return;
-    draw_strip(s.colour_bar, l);
+    draw_strip(s.colour_bar);
     draw_outline_and_marks(s, l);
-    draw_words(s, l, ticks);
+    draw_words(s, l);
 }
 
 }  // namespace detail
@@ -284,6 +316,10 @@ bool GLcanvas::colour_bar(const std::vector<float>& Colours, double Low, double 
     bar.low = Low;
     bar.high = High;
     bar.title = Title;
+    bar.ticks = detail::colour_bar_ticks(Low, High);
+    measure(bar);
+    set_strip_colours(bar);
+    bar.laid_out_width = bar.laid_out_height = 0;
     return true;
 }
 

@@ -117,11 +117,6 @@ extern "C" const unsigned char tavro_font_bytes[];
 extern "C" const unsigned char tavro_font_bytes_end[];
 
 // colour_bar.cpp
-// A value marked beside the colour bar, and its label as the bar shows it.
-struct Tick {
-    double value;
-    std::string label;
-};
 // The marks of a bar from `low` to `high`, from low to high: the two ends, and between
 // them about 3 to 6 round values (multiples of 1, 2 or 5 times a power of ten), labelled
 // as shortly as tells them apart: "0.2", "-1", "2e11", "1.5e-9" (exponent form from a
@@ -133,23 +128,12 @@ std::vector<Tick> colour_bar_ticks(double low, double high);
 // margin when longer). What does not fit gives way: marks between the
 // ends whose labels would crowd, the title where the height is short, the labels (and
 // the title) where they would take more than half the width; below 36 x 60 pixels no bar.
-struct ColourBarLayout {
-    struct Mark {
-        int y;      // of the mark, and the middle of its label
-        bool kept;  // drawn with its label
-    };
-    bool drawn = false;
-    int left = 0;  // the first column of the bar's part, its margin included
-    int strip_x = 0, strip_y = 0, strip_width = 0, strip_height = 0;  // strip_y: its top
-    bool labels = false;
-    int label_x = 0;  // the labels' left edge
-    bool title = false;
-    int title_x = 0, title_y = 0;  // the title's top left
-    std::vector<Mark> marks;  // one per tick, from the low end (the bottom) up
-};
 // `label_widths` one per tick, each label and the title `text_height` pixels high.
 ColourBarLayout lay_out_colour_bar(int width, int height, const std::vector<Tick>& ticks,
                                    const std::vector<int>& label_widths, int text_height, int title_width);
+// The bar's layout for the window's current size, laid out again only when the size has
+// changed since the last call.
+const ColourBarLayout& colour_bar_layout(const CanvasState& s);
 // The first column of the shown bar's part of the window (fit_view() fits the mesh left
 // of it), or the window's width while no bar is drawn.
 int colour_bar_left(const CanvasState& s);
