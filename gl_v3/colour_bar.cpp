@@ -259,21 +259,23 @@ void draw_words(const detail::CanvasState& s, const detail::ColourBarLayout& l) 
         detail::draw_text(s, static_cast<float>(l.title_x), static_cast<float>(l.title_y), s.colour_bar.title, kTextSize);
 }
 
-}  // namespace
-
-namespace detail {
-
-const ColourBarLayout& colour_bar_layout(const CanvasState& s) {
-    const ColourBarState& bar = s.colour_bar;
+// The bar's layout for the window's current size, laid out again only when the size has
+// changed since it was last laid out.
+const detail::ColourBarLayout& colour_bar_layout(const detail::CanvasState& s) {
+    const detail::ColourBarState& bar = s.colour_bar;
     if (bar.laid_out_width != s.window.width || bar.laid_out_height != s.window.height) {
-        bar.layout = lay_out_colour_bar(s.window.width, s.window.height, bar.ticks, bar.label_widths, bar.text_height,
-                                        bar.title_width);
+        bar.layout = detail::lay_out_colour_bar(s.window.width, s.window.height, bar.ticks, bar.label_widths,
+                                                bar.text_height, bar.title_width);
         bar.laid_out_width = s.window.width;
         bar.laid_out_height = s.window.height;
         set_strip_corners(bar);
     }
     return bar.layout;
 }
+
+}  // namespace
+
+namespace detail {
 
 int colour_bar_left(const CanvasState& s) {
     if (!s.colour_bar.shown()) return s.window.width;

@@ -131,9 +131,6 @@ std::vector<Tick> colour_bar_ticks(double low, double high);
 // `label_widths` one per tick, each label and the title `text_height` pixels high.
 ColourBarLayout lay_out_colour_bar(int width, int height, const std::vector<Tick>& ticks,
                                    const std::vector<int>& label_widths, int text_height, int title_width);
-// The bar's layout for the window's current size, laid out again only when the size has
-// changed since the last call.
-const ColourBarLayout& colour_bar_layout(const CanvasState& s);
 // The first column of the shown bar's part of the window (fit_view() fits the mesh left
 // of it), or the window's width while no bar is drawn.
 int colour_bar_left(const CanvasState& s);
