@@ -136,4 +136,14 @@ std::vector<float> colours(Values values, const Map& map, Range range, Colour na
 
 std::vector<float> colours(Values values, const Map& map) { return colours(values, map, range_of(values)); }
 
+std::vector<float> strip(const Map& map, std::size_t count) {
+    std::vector<float> out;
+    out.reserve(3 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Colour c = map.at(count > 1 ? static_cast<double>(i) / static_cast<double>(count - 1) : 0.5);
+        out.insert(out.end(), {c.r, c.g, c.b});
+    }
+    return out;
+}
+
 }  // namespace tavro::colormap

@@ -129,4 +129,10 @@ std::vector<float> colours(Values values, const Map& map, Range range, Colour na
 // The same over the values' own range, range_of(values).
 std::vector<float> colours(Values values, const Map& map);
 
+// The map itself as `count` colours, three floats (r, g, b) each, from its first colour
+// (the low end) to its last (the high end), evenly spread between them: the colours a
+// colour bar shows (GLcanvas::colour_bar()). One colour is the map's middle; 0 gives an
+// empty array. The default of 256 is as fine as the finest map here.
+std::vector<float> strip(const Map& map, std::size_t count = 256);
+
 }  // namespace tavro::colormap

@@ -206,6 +206,7 @@ struct key_binding {
 //         in the current directory, and print "saved picture <name>"
 //   i     print what is under the pointer: point X Y Z vertex N colour R G B, or
 //         point none over the background
+//   b     hide or show the colour bar (when the program set one)
 //   + =   points one pixel larger (also the keypad's +)
 //   -     points one pixel smaller (also the keypad's -)
 //   1     front view: the model's +z side, fitted (also the keypad's 1)
@@ -378,6 +379,8 @@ public:
     //   'p' saves the picture (see screenshot()) in the current directory under the first
     //       free name of tavro-0001.png, tavro-0002.png, ... and prints "saved picture
     //       <name>" on stdout.
+    //   'b' hides the colour bar (see colour_bar()), and shows it again; without one it
+    //       does nothing.
     //   '+' (also '=' and the keypad's +) and '-' (also the keypad's -) make points one
     //       pixel larger and smaller (see setPointSize()).
     //   'i' prints what is under the pointer (see pick_pixel()) as one line on stdout,
@@ -552,6 +555,42 @@ public:
     //         them. Does not redraw.
     // Thread: main thread.
     void background(float r, float g, float b, float alpha = 1);
+
+    // A colour bar: the key to a mesh coloured by a value. A strip of the colours, from the
+    // low end at the bottom to the high end at the top, with a thin outline; beside it the
+    // two ends' values and a few round values between them (steps of 1, 2 or 5 times a
+    // power of ten, written as shortly as tells them apart: 0.2, -1, 2e11, 1.5e-9); the
+    // title above. It stands at the window's right edge, its strip 60 % of the window's
+    // height, and follows the window's size. It is part of every frame and picture
+    // (refresh(), screenshot(), the key 'p'); its text takes the text's colour, which reads
+    // on the background. While it is shown, fit_view() and the standard views fit the mesh
+    // into the part of the window left of it (unless the bar takes more than half of it).
+    // Units: Colours holds (r, g, b) from 0 to 1 per colour, evenly spread from Low to
+    //        High (colormap::strip(map) gives a map's own, see tavro_colormap.h); Low and
+    //        High in the program's own units; Title in UTF-8, such as the value's name.
+    // Expects: Low <= High, both finite; equal ends show one value. Components outside 0
+    //        to 1 are clamped, NaN gives 0; a last colour of fewer than three floats is
+    //        left out.
+    // Returns: true once the bar is set; false for an end that is NaN or infinite or for
+    //        Low > High, and the bar stays as it was. Colours without one whole colour (an
+    //        empty array) remove the bar, as hide_colour_bar() does (true).
+    // Small windows: what does not fit gives way: marks between the ends whose labels
+    //        would crowd, the title where the height is short, the labels and title where
+    //        they would take more than half the width; below 36 x 60 pixels no bar.
+    // Leaves: the mesh, view and switches as they are; a bar that the user hid with the
+    //        key 'b' stays hidden when replaced. Does not redraw. Works before open().
+    // Thread: main thread.
+    bool colour_bar(const std::vector<float>& Colours, double Low, double High, const std::string& Title = "");
+
+    // Removes the colour bar: nothing is left for the key 'b' to show again, and the next
+    // colour_bar() is shown. Does not redraw.
+    // Thread: main thread.
+    void hide_colour_bar();
+
+    // Whether a colour bar is set and shown (not hidden with the key 'b'); the window may
+    // still be too small to draw it.
+    // Thread: main thread.
+    bool colour_bar_shown() const;
 
     // Smooth or flat shading of lit triangles. Flat (the default, today's picture) gives
     // each triangle its face normal, so every facet shows. Smooth gives each corner a normal

@@ -128,6 +128,47 @@ struct ShadingState {
     std::vector<float> given_normals;  // setNormals(): (x, y, z) per input vertex, or none
 };
 
+// colour_bar.cpp: the colour bar over the frame.
+// A value marked beside the bar, and its label as the bar shows it.
+struct Tick {
+    double value;
+    std::string label;
+};
+// Where the bar's parts go in the window, in pixels from its top left.
+struct ColourBarLayout {
+    struct Mark {
+        int y;      // of the mark, and the middle of its label
+        bool kept;  // drawn with its label
+    };
+    bool drawn = false;
+    int left = 0;  // the first column of the bar's part, its margin included
+    int strip_x = 0, strip_y = 0, strip_width = 0, strip_height = 0;  // strip_y: its top
+    bool labels = false;
+    int label_x = 0;  // the labels' left edge
+    bool title = false;
+    int title_x = 0, title_y = 0;  // the title's top left
+    std::vector<Mark> marks;  // one per tick, from the low end (the bottom) up
+};
+struct ColourBarState {
+    std::vector<float> colours;  // (r, g, b) from 0 to 1, from the low end up; empty: no bar
+    double low = 0;
+    double high = 0;
+    std::string title;
+    bool hidden = false;  // hidden with the viewer's key b, kept for showing again
+    // Made when the bar is set: its marks, and its text's measures in pixels.
+    std::vector<Tick> ticks;
+    std::vector<int> label_widths;  // one per tick
+    int text_height = 0;
+    int title_width = 0;  // 0 without a title
+    std::vector<float> strip_colours;  // (r, g, b) per corner of the strip, two a row
+    // The layout for the window size it was made for (0 x 0: none yet); kept across
+    // frames, so that a frame allocates nothing, and made again at a new size.
+    mutable ColourBarLayout layout;
+    mutable std::vector<float> strip_corners;  // (x, y) per corner: left and right, row by row up
+    mutable int laid_out_width = 0, laid_out_height = 0;
+    bool shown() const { return !colours.empty() && !hidden; }
+};
+
 // events.cpp and viewer.cpp: the stream and what the navigation remembers of it.
 struct InputState {
     bool quit = false;  // the event stream has ended; never set back
@@ -166,6 +207,7 @@ struct CanvasState {
     MeshState mesh;
     DrawingState drawing;
     ShadingState shading;
+    ColourBarState colour_bar;
     InputState input;
     TextState text;
 };

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,8 @@ int text_width(const std::string& text, float size);
 // background's colour so it reads over the mesh too). Called during the overlay pass of a frame
 // (see draw_overlays); in pictures drawn larger than the window it draws at that scale.
 void draw_text(const CanvasState& s, float x, float y, const std::string& text, float size);
+// The text's colour (r, g, b) on the frame's background, for lines drawn beside text.
+std::array<float, 3> text_colour(const CanvasState& s);
 // The overlay pass, the last step of every frame: the texts, labels and the viewer's own
 // overlays over the mesh, in window pixels from the top-left (a projection of its own, no
 // lighting, no depth test, blending); the OpenGL state is left as it was found. Draws
@@ -125,5 +128,26 @@ void draw_overlays(const CanvasState& s);
 // The bytes of the TrueType font built into the library, from the first to one past the last.
 extern "C" const unsigned char tavro_font_bytes[];
 extern "C" const unsigned char tavro_font_bytes_end[];
+
+// colour_bar.cpp
+// The marks of a bar from `low` to `high`, from low to high: the two ends, and between
+// them about 3 to 6 round values (multiples of 1, 2 or 5 times a power of ten), labelled
+// as shortly as tells them apart: "0.2", "-1", "2e11", "1.5e-9" (exponent form from a
+// largest magnitude of 1e5, and below 1e-3). Equal ends give one mark.
+std::vector<Tick> colour_bar_ticks(double low, double high);
+// Where the bar's parts go in a window of width x height pixels, in pixels from its top
+// left: the strip at the right edge (a share of the height, centred), the marks and
+// labels right of it, the title above (starting over the strip, or ending at the right
+// margin when longer). What does not fit gives way: marks between the
+// ends whose labels would crowd, the title where the height is short, the labels (and
+// the title) where they would take more than half the width; below 36 x 60 pixels no bar.
+// `label_widths` one per tick, each label and the title `text_height` pixels high.
+ColourBarLayout lay_out_colour_bar(int width, int height, const std::vector<Tick>& ticks,
+                                   const std::vector<int>& label_widths, int text_height, int title_width);
+// The first column of the shown bar's part of the window (fit_view() fits the mesh left
+// of it), or the window's width while no bar is drawn.
+int colour_bar_left(const CanvasState& s);
+// The bar over the frame, while one is shown; during the overlay pass.
+void draw_colour_bar(const CanvasState& s);
 
 }  // namespace tavro::detail

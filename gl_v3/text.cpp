@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -356,12 +357,17 @@ void draw_labels(const detail::CanvasState& s, const GLdouble projection[16]) {
 }
 
 bool has_overlays(const detail::CanvasState& s) {
-    return !s.text.texts.empty() || !s.text.labels.empty() || s.input.help_shown;
+    return !s.text.texts.empty() || !s.text.labels.empty() || s.input.help_shown || s.colour_bar.shown();
 }
 
 }  // namespace
 
 namespace detail {
+
+std::array<float, 3> text_colour(const CanvasState& s) {
+    const Colour ink = ink_colour(background_colour(s));
+    return {ink.rgb[0], ink.rgb[1], ink.rgb[2]};
+}
 
 TextBox measure_text(const std::string& text, float size) {
     const Rendered& r = rendered(text, line_pixels(size));
@@ -417,6 +423,7 @@ void draw_overlays(const CanvasState& s) {
 
     draw_labels(s, projection);
     draw_placed_texts(s);
+    draw_colour_bar(s);
     draw_help(s);
 
     glPopMatrix();

@@ -176,10 +176,29 @@ void set_scaled_turn(detail::ViewState& v, const double (&rotation)[9], double k
 
 // Fit: the mesh is scaled to a bounding sphere of radius 2 and moved back until every
 // drawn vertex lies inside 90 % of the window's half-width and half-height, with its
-// screen box centred.
+// screen box centred; while a colour bar is shown, the same in the part of the window
+// left of it.
 constexpr double kFitRadius = 2;
 constexpr double kFitMargin = 0.9;
 constexpr double kShowDistance = 6;  // where show() places the model's origin
+
+// Where the fitted mesh may lie on the screen, in the tangents of the view angle from the
+// line of sight: `left` of it to `right` of it, and `half_y` above and below; its middle
+// across is (right - left) / 2. A colour bar that would leave less than half the window
+// is not fitted around.
+struct FitArea {
+    double left, right, half_y;
+    double middle_x() const { return (right - left) / 2; }
+};
+
+FitArea fit_area(const detail::CanvasState& s) {
+    const double half_y = std::tan(s.window.fovy * 3.141592653589793 / 360) * kFitMargin;
+    const double half_x = half_y * s.window.width / s.window.height;
+    double share = static_cast<double>(detail::colour_bar_left(s)) / s.window.width;
+    if (share < 0.5) share = 1;
+    const double middle = half_x / kFitMargin * (share - 1);  // of the part, from the window's middle
+    return {half_x * share - middle, half_x * share + middle, half_y};
+}
 
 void fit(detail::CanvasState& s) {
     double rotation[9];
@@ -202,20 +221,21 @@ void fit(detail::CanvasState& s) {
         eye(x, y, z, q);
         seen.add(q);
     });
-    const double half_y = std::tan(s.window.fovy * 3.141592653589793 / 360) * kFitMargin;
-    const double half_x = half_y * s.window.width / s.window.height;
+    const FitArea area = fit_area(s);
     double shift[2] = {seen.empty() ? 0 : seen.middle(0), seen.empty() ? 0 : seen.middle(1)};
     double distance = seen.empty() ? kShowDistance : seen.high[2] + kFitRadius / 4;
     const auto back_until_inside = [&] {
         for_each_drawn_vertex(s.mesh, [&](float x, float y, float z) {
             double q[3];
             eye(x, y, z, q);
-            const double across = std::max(std::fabs(q[0] - shift[0]) / half_x, std::fabs(q[1] - shift[1]) / half_y);
+            const double sideways = q[0] - shift[0];
+            const double across = std::max(sideways > 0 ? sideways / area.right : -sideways / area.left,
+                                           std::fabs(q[1] - shift[1]) / area.half_y);
             distance = std::max(distance, q[2] + across);
         });
     };
     // Back until every vertex is inside; then the screen box's middle (in the tangents of
-    // the view angle) is moved to the window's centre, which perspective makes differ from
+    // the view angle) is moved to the area's middle, which perspective makes differ from
     // the box's middle in space. Three rounds bring it within a pixel or two.
     for (int round = 0; round < 3 && !seen.empty(); ++round) {
         back_until_inside();
@@ -226,7 +246,7 @@ void fit(detail::CanvasState& s) {
             const double depth = distance - q[2];
             screen.add({(q[0] - shift[0]) / depth, (q[1] - shift[1]) / depth, 0});
         });
-        shift[0] += screen.middle(0) * distance;
+        shift[0] += (screen.middle(0) - area.middle_x()) * distance;
         shift[1] += screen.middle(1) * distance;
     }
     back_until_inside();

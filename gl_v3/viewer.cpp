@@ -90,7 +90,7 @@ void pointer_position(const detail::InputState& in, int& x, int& y) {
 
 // The viewer's key table: what each key does, the key symbols that do it and the words
 // that document it. viewer_keys() and keyEventHandler() both read it.
-enum class ViewerAction { lighting, shading, wireframe, edges, picture, pick, larger, smaller, side, fit, home, help };
+enum class ViewerAction { lighting, shading, wireframe, edges, picture, pick, colour_bar, larger, smaller, side, fit, home, help };
 
 struct ViewerKey {
     ViewerAction action;
@@ -111,6 +111,7 @@ const ViewerKey kViewerKeys[] = {
     {ViewerAction::pick, {SDLK_i},
      {"i", "print what is under the pointer: point X Y Z vertex N colour R G B, or point none over the "
            "background"}},
+    {ViewerAction::colour_bar, {SDLK_b}, {"b", "hide or show the colour bar (when the program set one)"}},
     {ViewerAction::larger, {SDLK_PLUS, SDLK_EQUALS, SDLK_KP_PLUS}, {"+ =", "points one pixel larger (also the keypad's +)"}},
     {ViewerAction::smaller, {SDLK_MINUS, SDLK_KP_MINUS}, {"-", "points one pixel smaller (also the keypad's -)"}},
     {ViewerAction::side, {SDLK_1, SDLK_KP1}, {"1", "front view: the model's +z side, fitted (also the keypad's 1)"}, view_front},
@@ -258,6 +259,9 @@ bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_re
     case ViewerAction::pick:
         pointer_position(s.input, x, y);
         print_pick(pick_pixel(x, y), to_user);
+        break;
+    case ViewerAction::colour_bar:
+        if (!s.colour_bar.colours.empty()) s.colour_bar.hidden = !s.colour_bar.hidden;
         break;
     case ViewerAction::larger: setPointSize(s.drawing.point_size + 1); break;
     case ViewerAction::smaller: setPointSize(s.drawing.point_size - 1); break;

@@ -61,6 +61,9 @@ const char kHelp[] =
     "                     lowest and highest); values outside get the end colours,\n"
     "                     NaN values grey\n"
     "--map or --range without --colour-by colours by height (y).\n"
+    "Colouring by a value shows a colour bar at the window's right edge: the map, the\n"
+    "range's ends and round values between them, titled with the value's name.\n"
+    "  --no-colour-bar    no colour bar (in the window the key b hides and shows it)\n"
     "Colour maps:\n";
 
 const char kHelpEnd[] =
@@ -160,6 +163,7 @@ struct Colouring {
     std::string by;                        // "x", "y", "z" or a property; empty: height
     std::string map;                       // empty: the height map
     std::optional<colormap::Range> range;  // none: the values' own
+    bool bar = true;                       // the colour bar beside the mesh
     bool asked() const { return !by.empty() || !map.empty() || range; }
 };
 
@@ -326,6 +330,7 @@ const SwitchOption kSwitches[] = {
     {"--smooth-edges", [](Options& o) { o.smooth_edges = true; }},
     {"--jagged-edges", [](Options& o) { o.smooth_edges = false; }},
     {"--info", [](Options& o) { o.info = true; }},
+    {"--no-colour-bar", [](Options& o) { o.colouring.bar = false; }},
 };
 
 // True if `arg` is a switch, which is then set.
@@ -389,12 +394,15 @@ colormap::Values values_to_colour(const meshfile::Mesh& mesh, const std::string&
     throw UsageError{file + ": no vertex property '" + by + "' to colour by (the file has " + colourable(mesh) + ")"};
 }
 
-// Replaces the mesh's colours as `c` asks; before the mesh is moved or scaled.
+// Replaces the mesh's colours as `c` asks, before the mesh is moved or scaled, and sets
+// the colour bar that reads them: the map, the range used and the value's name.
 void colour(meshfile::Mesh& mesh, const Colouring& c, const std::string& file) {
     if (!c.asked()) return;
     const colormap::Values values = values_to_colour(mesh, c.by.empty() ? "y" : c.by, file);
     const colormap::Map map(c.map.empty() ? meshfile::kHeightMap : c.map);
-    mesh.colors = c.range ? colormap::colours(values, map, *c.range) : colormap::colours(values, map);
+    const colormap::Range range = c.range ? *c.range : colormap::range_of(values);
+    mesh.colors = colormap::colours(values, map, range);
+    if (c.bar) glout.colour_bar(colormap::strip(map), range.low, range.high, c.by.empty() ? "height (y)" : c.by);
 }
 
 // What `work` gives; nothing after a fault it throws, which is said in one line on stderr.

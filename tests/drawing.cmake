@@ -12,3 +12,6 @@ tavro_add_test(test_shading test_shading.cpp)
 tavro_add_test(test_text test_text.cpp)
 target_compile_definitions(test_text PRIVATE TAVRO_LABELS_EXAMPLE="$<TARGET_FILE:labels>")
 add_dependencies(test_text labels)
+
+# The colour bar: its marks, and the bar over frames and pictures.
+tavro_add_test(test_colour_bar test_colour_bar.cpp)

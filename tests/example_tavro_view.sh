@@ -9,7 +9,8 @@
 # points, and a file of a face and a line shows the face with one warning line.
 # Coloured by a PLY file's `quality` through the map coolwarm, a point cloud shows the
 # map's published colours at the values given, in their places from left to right, and
-# none of the file's own colours.
+# none of the file's own colours; the colour bar right of it runs from coolwarm's first
+# colour at the bottom to its last at the top.
 # The other program that reads files, the example mesh_file, shows the shipped wave.ply
 # in many colours (by height through turbo, lit) and closes with status 0; a file that it
 # cannot read gets one line naming it and status 2.
@@ -131,17 +132,18 @@ quality=$pictures/quality.ply
     done
 } >"$quality"
 
-# Per colour "R,G,B" (within 3 of each channel): the pixels of that colour and their mean
-# column; then the pixels of any other colour than these and black.
+# colour_places SHOT FIRST LAST COLOURS...: in the columns FIRST to LAST, per colour
+# "R,G,B" (within 3 of each channel) the pixels of that colour and their mean column (or
+# row, with ROWS=1); then the pixels of any other colour than these and black.
 colour_places() {
-    local shot=$1
-    shift
-    convert "$shot" -depth 8 txt:- | awk -v wanted="$*" -F'[(),: ]+' '
+    local shot=$1 first=$2 last=$3
+    shift 3
+    convert "$shot" -depth 8 txt:- | awk -v wanted="$*" -v first="$first" -v last="$last" -v rows="${ROWS:-0}" -F'[(),: ]+' '
         BEGIN { n = split(wanted, w, " ") }
-        NR > 1 { found = 0
+        NR > 1 && $1 >= first && $1 <= last { found = 0
                  for (k = 1; k <= n; ++k) { split(w[k], c, ",")
                      if ((($3 - c[1]) ^ 2) <= 9 && (($4 - c[2]) ^ 2) <= 9 && (($5 - c[3]) ^ 2) <= 9) {
-                         count[k]++; columns[k] += $1; found = 1 } }
+                         count[k]++; columns[k] += rows ? $2 : $1; found = 1 } }
                  if (!found && $3 + $4 + $5 > 30) other++ }
         END { for (k = 1; k <= n; ++k) printf "%d %d ", count[k], count[k] ? columns[k] / count[k] : -1
               printf "%d\n", other }'
@@ -152,7 +154,8 @@ low=59,76,192 middle=221,221,221 high=180,4,38
 out=$pictures/tavro-view-quality
 "$here/scripts/tour.sh" --start-only "$xclose" "$out" "$program" --colour-by quality --map coolwarm --range 0:10 \
     "$quality" >"$out.log" 2>&1 || fail "quality: $(tail -n 3 "$out.log")"
-read -r n_low x_low n_middle x_middle n_high x_high other < <(colour_places "$out/01-start.png" $low $middle $high)
+# The window is 800 pixels wide; the bar stands right of column 700, the points left of it.
+read -r n_low x_low n_middle x_middle n_high x_high other < <(colour_places "$out/01-start.png" 0 699 $low $middle $high)
 for n in "$n_low" "$n_middle" "$n_high"; do
     [ "$n" -ge 100 ] || fail "quality: only $n_low, $n_middle and $n_high pixels of the low, middle and high colours"
 done
@@ -160,6 +163,11 @@ done
     fail "quality: colours out of place (mean columns $x_low, $x_middle, $x_high)"
 [ "$other" -eq 0 ] || fail "quality: $other pixels of another colour"
 echo "quality: $n_low, $n_middle, $n_high pixels of coolwarm's low, middle and high colours, left to right; none other"
+read -r n_low y_low n_high y_high other < <(ROWS=1 colour_places "$out/01-start.png" 700 799 $low $high)
+[ "$n_low" -ge 16 ] && [ "$n_high" -ge 16 ] && [ "$y_high" -lt "$y_low" ] ||
+    fail "quality: no colour bar from coolwarm's low colour up to its high one ($n_low pixels at row $y_low, $n_high at row $y_high)"
+[ "$other" -ge 1000 ] || fail "quality: only $other pixels of the bar's other colours and text"
+echo "quality: the colour bar, coolwarm's low colour at row $y_low up to its high colour at row $y_high"
 
 # The example mesh_file.
 out=$pictures/mesh_file

@@ -96,6 +96,15 @@ const FrameCase kFrames[] = {
          glout.keyEventHandler(h);
      },
      false},
+    // A colour bar of 256 colours, after its first frame at this size (which sets its text
+    // and layout).
+    {"ColourBar",
+     [] {
+         set_pyramid(tavro::DRAW_TRIANGLES);
+         glout.colour_bar(std::vector<float>(3 * 256, 0.5f), 0, 1, "value");
+         glout.refresh();
+     },
+     true},
 };
 
 class RefreshAllocations : public testing::TestWithParam<FrameCase> {};

@@ -81,6 +81,48 @@ TEST_P(ColourMapPoints, AreThePublishedColours) {
 
 INSTANTIATE_TEST_SUITE_P(Published, ColourMapPoints, testing::ValuesIn(kPointCases), tavro_test::ParamName());
 
+// ---- the map as a strip -------------------------------------------------------------------
+
+struct StripCase {
+    std::string name;
+    std::string map;
+    std::size_t count;  // colours in the strip
+    std::size_t index;  // the one looked at
+    float rgb[3];       // as published
+};
+
+// A strip of as many colours as the map has points gives back every point; fewer reach
+// both ends all the same; one colour is the middle.
+const StripCase kStripCases[] = {
+    {"ViridisFirst", "viridis", 256, 0, {0.267004f, 0.004874f, 0.329415f}},
+    {"ViridisHalf", "viridis", 256, 128, {0.127568f, 0.566949f, 0.550556f}},
+    {"ViridisLast", "viridis", 256, 255, {0.993248f, 0.906157f, 0.143936f}},
+    {"CoolwarmQuarterOf33", "coolwarm", 33, 8, {0.552953156f, 0.688929332f, 0.995375608f}},
+    {"CoolwarmLastOf33", "coolwarm", 33, 32, {0.705673158f, 0.01555616f, 0.150232812f}},
+    {"CoolwarmMiddleOf3", "coolwarm", 3, 1, {0.865395197f, 0.86541021f, 0.865395561f}},
+    {"TurboFirstOf2", "turbo", 2, 0, {0.18995f, 0.07176f, 0.23217f}},
+    {"TurboLastOf2", "turbo", 2, 1, {0.4796f, 0.01583f, 0.01055f}},
+    {"CoolwarmOneIsTheMiddle", "coolwarm", 1, 0, {0.865395197f, 0.86541021f, 0.865395561f}},
+};
+
+TAVRO_PRINT_CASE_AS_NAME(StripCase)
+
+class ColourMapStrip : public testing::TestWithParam<StripCase> {};
+
+TEST_P(ColourMapStrip, RunsFromTheFirstColourToTheLast) {
+    const StripCase& c = GetParam();
+    const std::vector<float> got = colormap::strip(colormap::Map(c.map), c.count);
+    ASSERT_EQ(got.size(), 3 * c.count);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[3 * c.index + k], c.rgb[k], 1e-6) << "channel " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, ColourMapStrip, testing::ValuesIn(kStripCases), tavro_test::ParamName());
+
+TEST(ColourMapStripSize, HoldsTheColoursAskedFor) {
+    EXPECT_TRUE(colormap::strip(colormap::Map("viridis"), 0).empty());
+    EXPECT_EQ(colormap::strip(colormap::Map("magma")).size(), 3u * 256);
+}
+
 // ---- between, outside and without a range -----------------------------------------------
 
 TEST(ColourMap, ValuesBetweenTwoPointsAreMixedLinearly) {

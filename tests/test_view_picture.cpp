@@ -243,6 +243,54 @@ TEST(ViewPicturePolygons, LShapedFaceFillsItsOutline) {
     EXPECT_TRUE(same(f.at(445, 255), {0, 0, 0})) << "the missing quarter, near the inner corner";
 }
 
+// ---- the colour bar ---------------------------------------------------------------------------
+
+struct BarCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool bar;  // a colour bar at the picture's right edge
+};
+TAVRO_PRINT_CASE_AS_NAME(BarCase)
+
+// Colouring by a value (any of its three options) shows the bar; --no-colour-bar hides it,
+// and a file in its own colours has none.
+const BarCase kBarCases[] = {
+    {"ColourBy", {"--colour-by", "y"}, true},
+    {"Map", {"--map", "viridis"}, true},
+    {"Range", {"--range=-1:1"}, true},
+    {"Hidden", {"--colour-by", "y", "--no-colour-bar"}, false},
+    {"OwnColours", {}, false},
+};
+
+class ViewPictureColourBar : public ::testing::TestWithParam<BarCase> {};
+
+// The square seen straight on lies in the middle of 800 x 600 (x from 230 to 570); right
+// of x = 680 there is only the bar: its strip of colours and its light text.
+TEST_P(ViewPictureColourBar, ShowsWhenColouringByAValue) {
+    const BarCase& c = GetParam();
+    const std::string out = (scratch_dir() / "bar.png").string();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--turn", "0,0,0"});
+    const ChildResult r = picture(args, blue_square(), out);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const Frame f = tavro_test::decode_png(out);
+    f.save_png(tavro_test::frame_dir() + "/view-picture-colour-bar-" + c.name + ".png");
+    int lit = 0, text = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 680; x < f.width; ++x) {
+            const Rgb p = f.at(x, y);
+            lit += std::max({p.r, p.g, p.b}) > 16;
+            text += p.r > 120 && p.g > 120 && p.b > 120 && std::abs(p.r - p.b) < 30;
+        }
+    EXPECT_EQ(lit > 16 * 300, c.bar) << lit << " lit pixels";
+    EXPECT_EQ(text > 100, c.bar) << text << " text pixels";
+    if (!c.bar) {
+        EXPECT_EQ(lit, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colouring, ViewPictureColourBar, ::testing::ValuesIn(kBarCases), tavro_test::ParamName());
+
 // ---- faults ----------------------------------------------------------------------------------
 
 struct Fault {

@@ -817,7 +817,7 @@ TEST_F(ViewerKeys, PressedTwiceComeBack) {
 
 // Every row of viewer_keys() names its keys and what they do, and each key it names acts
 // in keyEventHandler; the table holds the viewer's keys l, w, p, i, +, = and -, the
-// shading key s, the standard views 1 to 7, f and 0.
+// shading key s, the colour bar's b, the standard views 1 to 7, f and 0.
 TEST_F(ViewerKeys, EveryListedKeyActs) {
     const std::vector<tavro::key_binding>& keys = tavro::viewer_keys();
     ASSERT_FALSE(keys.empty());
@@ -834,7 +834,7 @@ TEST_F(ViewerKeys, EveryListedKeyActs) {
         }
     }
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, "+-01234567=afhilpsw");
+    EXPECT_EQ(all, "+-01234567=abfhilpsw");
 }
 
 }  // namespace

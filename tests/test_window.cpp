@@ -45,14 +45,6 @@ void open_with_square() {
     glout.refresh();
 }
 
-void push_resize(int w, int h) {
-    SDL_Event e{};
-    e.type = SDL_VIDEORESIZE;
-    e.resize.w = w;
-    e.resize.h = h;
-    tavro_test::push(e);
-}
-
 void push_expose() {
     SDL_Event e{};
     e.type = SDL_VIDEOEXPOSE;
@@ -104,7 +96,7 @@ TEST_P(Resize, FiguresFollowTheSizeAndTheViewStays) {
     open_with_square();
     const std::vector<float> view = gl_floats(GL_MODELVIEW_MATRIX, 16);
 
-    push_resize(c.w, c.h);
+    tavro_test::push_resize(c.w, c.h);
     tavro_test::push_key('a', true);
     expect_next_record_is_key('a');
 
@@ -153,9 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Window, Resize, ::testing::ValuesIn(kResizes), tavro_te
 TEST(Resize, ABurstEndsAtTheLastSizeAndComesBack) {
     open_with_square();
     const tavro_test::Frame before = tavro_test::last_frame();
-    push_resize(200, 150);
-    push_resize(640, 1);
-    push_resize(640, 480);
+    tavro_test::push_resize(200, 150);
+    tavro_test::push_resize(640, 1);
+    tavro_test::push_resize(640, 480);
     tavro_test::push_key('a', true);
     expect_next_record_is_key('a');
     EXPECT_EQ(glout.width(), 640);

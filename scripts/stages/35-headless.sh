@@ -5,10 +5,10 @@
 # - tavro-view --help and --version print exactly their text on the display (no terminal
 #   control code, nothing on stderr, status 0), also when the user names the x11 driver,
 #   which cannot start;
-# - against sdl12-compat, tavro-view -o (with --info's line of text too) and the example
-#   'picture' draw off screen (SDL2's
-#   offscreen driver) the same pictures as on the virtual display, and the same as
-#   classic SDL 1.2 draws there up to the renderer's edge noise;
+# - against sdl12-compat, tavro-view -o (with --info's line of text, and with and without
+#   a colour bar) and the example 'picture' draw off screen (SDL2's offscreen driver) the
+#   same pictures as on the virtual display, and the same as classic SDL 1.2 draws there
+#   up to the renderer's edge noise;
 # - against classic SDL 1.2, which cannot draw off screen, both say in one line how to
 #   get a display and end with status 1, leaving no file.
 # Builds only the two programs, in the folders of the unit and sdl12-compat stages.
@@ -17,7 +17,7 @@ set -euo pipefail
 classic=build/unit
 compat=build/sdl12-compat
 out=build/headless
-pictures="view view-wireframe view-info picture"
+pictures="view view-wireframe view-info view-colour-bar picture"
 
 # Pixels in which the off-screen picture may differ from the same SDL's picture on the
 # virtual display (none: Mesa's llvmpipe draws both from the same calls), and from
@@ -36,6 +36,7 @@ draw() {
         view-wireframe) "$build/tavro-view/tavro-view" --wireframe --size 640x480 -o "$file" examples/data/house.off ;;
         # Text, rasterised by FreeType on the CPU: the same off screen as on the display.
         view-info) "$build/tavro-view/tavro-view" --info --background white --size 640x480 -o "$file" examples/data/wave.ply ;;
+        view-colour-bar) "$build/tavro-view/tavro-view" --colour-by y --map viridis -o "$file" examples/data/wave.ply ;;
         picture) "$build/examples/picture" "$file" ;;
     esac
 }

@@ -46,6 +46,15 @@ inline void push_user(int type, int code) {
     push(e);
 }
 
+// The window manager's new size for the window.
+inline void push_resize(int w, int h) {
+    SDL_Event e{};
+    e.type = SDL_VIDEORESIZE;
+    e.resize.w = w;
+    e.resize.h = h;
+    push(e);
+}
+
 inline void push_quit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
