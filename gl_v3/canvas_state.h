@@ -96,6 +96,7 @@ struct MeshState {
 struct FrameShape {
     std::uint64_t window_made;
     std::uint64_t mesh_version;
+    std::uint64_t overlay_version;
     float modelview[16];
     DrawMode mode;
     bool lighting;
@@ -195,6 +196,9 @@ struct TextState {
     };
     std::vector<Placed> texts;
     std::vector<Anchored> labels;
+    // Counts the changes of what the overlay pass draws: texts, labels, the colour bar and
+    // the key h's list (see overlay_changed()).
+    std::uint64_t version = 0;
 };
 
 // State shared with other threads lives in the file that owns it, not here: the reader's

@@ -322,10 +322,14 @@ bool GLcanvas::colour_bar(const std::vector<float>& Colours, double Low, double 
     measure(bar);
     set_strip_colours(bar);
     bar.laid_out_width = bar.laid_out_height = 0;
+    detail::overlay_changed(*state);
     return true;
 }
 
-void GLcanvas::hide_colour_bar() { state->colour_bar = {}; }
+void GLcanvas::hide_colour_bar() {
+    state->colour_bar = {};
+    detail::overlay_changed(*state);
+}
 
 bool GLcanvas::colour_bar_shown() const { return state->colour_bar.shown(); }
 

@@ -3,9 +3,9 @@
 //
 // A frame drawn for a picture stays in the back buffer until the next swap; refresh()
 // presents it as it is when nothing that shapes a frame has changed since (the window,
-// the drawn arrays, the view, the draw mode and the switches: FrameShape), instead of
-// drawing the same frame again. The swap, and any other drawing into the back buffer,
-// forgets it.
+// the drawn arrays, the view, the draw mode, the switches and what the overlay pass draws:
+// FrameShape), instead of drawing the same frame again. The swap, and any other drawing
+// into the back buffer, forgets it.
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -25,7 +25,8 @@ const void* start_of(const Array& a) {
 }
 
 detail::FrameShape shape_of(const detail::CanvasState& s) {
-    detail::FrameShape shape{s.window.made, s.mesh.version, {}, s.mesh.mode, s.drawing.lighting,
+    detail::FrameShape shape{s.window.made,         s.mesh.version,         s.text.version,
+                             {},                    s.mesh.mode,            s.drawing.lighting,
                              s.drawing.smooth_edges, s.drawing.point_size, {}};
     std::copy(s.view.modelview, s.view.modelview + 16, shape.modelview);
     std::copy(s.drawing.background, s.drawing.background + 4, shape.background);
@@ -34,6 +35,7 @@ detail::FrameShape shape_of(const detail::CanvasState& s) {
 
 bool same_shape(const detail::FrameShape& a, const detail::FrameShape& b) {
     return a.window_made == b.window_made && a.mesh_version == b.mesh_version &&
+           a.overlay_version == b.overlay_version &&
            std::equal(a.modelview, a.modelview + 16, b.modelview) && a.mode == b.mode && a.lighting == b.lighting &&
            a.smooth_edges == b.smooth_edges && a.point_size == b.point_size &&
            std::equal(a.background, a.background + 4, b.background);

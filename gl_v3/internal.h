@@ -123,6 +123,9 @@ std::array<float, 3> text_colour(const CanvasState& s);
 // lighting, no depth test, blending); the OpenGL state is left as it was found. Draws
 // nothing, and changes no pixel, while there is nothing to show.
 void draw_overlays(const CanvasState& s);
+// Records that what the overlay pass draws has changed (a frame kept for refresh() is
+// then drawn again).
+void overlay_changed(CanvasState& s);
 
 // font.cpp
 // The bytes of the TrueType font built into the library, from the first to one past the last.

@@ -433,19 +433,24 @@ void draw_overlays(const CanvasState& s) {
     glPopAttrib();
 }
 
+void overlay_changed(CanvasState& s) { ++s.text.version; }
+
 }  // namespace detail
 
 void GLcanvas::text(int x, int y, const std::string& Text, float Size) {
     state->text.texts.push_back({x, y, Text, Size});
+    detail::overlay_changed(*state);
 }
 
 void GLcanvas::label(float x, float y, float z, const std::string& Text, float Size) {
     state->text.labels.push_back({{x, y, z}, Text, Size});
+    detail::overlay_changed(*state);
 }
 
 void GLcanvas::clear_text() {
     state->text.texts.clear();
     state->text.labels.clear();
+    detail::overlay_changed(*state);
 }
 
 }  // namespace tavro

@@ -262,6 +262,7 @@ bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_re
         break;
     case ViewerAction::colour_bar:
         if (!s.colour_bar.colours.empty()) s.colour_bar.hidden = !s.colour_bar.hidden;
+        detail::overlay_changed(s);
         break;
     case ViewerAction::larger: setPointSize(s.drawing.point_size + 1); break;
     case ViewerAction::smaller: setPointSize(s.drawing.point_size - 1); break;
@@ -270,7 +271,10 @@ bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_re
     case ViewerAction::home:
         if (s.view.home_set) set_view(s.view.home);
         break;
-    case ViewerAction::help: s.input.help_shown = !s.input.help_shown; break;
+    case ViewerAction::help:
+        s.input.help_shown = !s.input.help_shown;
+        detail::overlay_changed(s);
+        break;
     }
     return true;
 }

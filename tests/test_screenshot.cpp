@@ -72,6 +72,8 @@ const Mesh kMesh = {
 
 void start(DrawMode mode, bool light) {
     glout.open(kWidth, kHeight);
+    glout.clear_text();  // nothing over the mesh from an earlier test of the process
+    glout.hide_colour_bar();
     glout.lighting(light);
     glout.translate_abs(0, 0, -3);
     glout.rotate_abs_OC(20, 30, 0);
@@ -253,6 +255,10 @@ const ChangeCase kChanges[] = {
     {"SmoothEdges", DRAW_TRIANGLES, [] { glout.smooth_edges(true); }, false},
     {"NewWindow", DRAW_TRIANGLES, [] { glout.resizable(false); }, false},
     {"Pick", DRAW_WIREFRAME, [] { glout.pick_pixel(kWidth / 2, kHeight / 2); }, false},
+    {"Text", DRAW_TRIANGLES, [] { glout.text(4, 4, "text"); }, true},
+    {"Label", DRAW_TRIANGLES, [] { glout.label(0, 0, 0, "label"); }, true},
+    {"ColourBar", DRAW_TRIANGLES, [] { glout.colour_bar(Floats{0, 0, 1, 1, 0, 0}, 0, 1, "bar"); }, true},
+    {"HelpKey", DRAW_TRIANGLES, [] { glout.keyEventHandler(key_press('h')); }, true},
 };
 
 class PictureThenChange : public testing::TestWithParam<ChangeCase> {};
