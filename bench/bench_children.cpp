@@ -350,10 +350,18 @@ public:
         }
         return file_;
     }
-    std::vector<std::string> viewer() { return {TAVRO_BENCH_VIEWER, "-o", out_, "--size", "800x600", file()}; }
-    const PairedCosts& against(const std::string& name, const std::vector<std::string>& other, int pairs) {
+    // tavro-view -o with `options` before the file.
+    std::vector<std::string> viewer(const std::vector<std::string>& options = {}) {
+        std::vector<std::string> argv{TAVRO_BENCH_VIEWER, "-o", out_, "--size", "800x600"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(file());
+        return argv;
+    }
+    // `first` and `other` in turns, measured once under `name`.
+    const PairedCosts& against(const std::string& name, const std::vector<std::string>& first,
+                               const std::vector<std::string>& other, int pairs) {
         auto found = runs_.find(name);
-        if (found == runs_.end()) found = runs_.emplace(name, paired_costs(viewer(), other, pairs)).first;
+        if (found == runs_.end()) found = runs_.emplace(name, paired_costs(first, other, pairs)).first;
         return found->second;
     }
     std::string peer_picture() const { return out_ + ".peer.png"; }
@@ -383,25 +391,37 @@ void add_viewer_row(const std::string& name, CostsOf costs, bool memory, double 
 void register_viewer_picture(const Plan& plan) {
     static ViewerPicture picture(plan.big);
     const int pairs = plan.runs(5);
-    const std::string what = "tavro-view -o, " + count_name(plan.big) + "-triangle binary PLY, 800 × 600, ";
+    const std::string mesh = count_name(plan.big) + "-triangle binary PLY, 800 × 600, ";
+    // The floor draws one plain frame; tavro-view's picture is the same with --jagged-edges.
     const std::string floor = " (floor: a process that only builds the same stored arrays and draws one frame)";
     const CostsOf floor_costs = [pairs]() -> const PairedCosts& {
-        return picture.against("floor", {program_path("tavro_bench_picture_floor"), picture.file(), "800", "600"}, pairs);
+        return picture.against("floor", picture.viewer({"--jagged-edges"}),
+                               {program_path("tavro_bench_picture_floor"), picture.file(), "800", "600"}, pairs);
     };
-    add_viewer_row(what + "peak memory" + floor, floor_costs, true, 1.1);
-    add_viewer_row(what + "wall time" + floor, floor_costs, false, 0);
+    add_viewer_row("tavro-view -o --jagged-edges, " + mesh + "peak memory" + floor, floor_costs, true, 1.1);
+    add_viewer_row("tavro-view -o --jagged-edges, " + mesh + "wall time" + floor, floor_costs, false, 0);
+    // What its default, smooth edges (a multisampled picture at twice the size), adds.
+    const std::string smoothing = " (floor: the same with --jagged-edges)";
+    const CostsOf smoothing_costs = [pairs]() -> const PairedCosts& {
+        return picture.against("smoothing", picture.viewer(), picture.viewer({"--jagged-edges"}), pairs);
+    };
+    add_viewer_row("tavro-view -o, smooth edges (its default), " + mesh + "peak memory" + smoothing, smoothing_costs,
+                   true, 0);
+    add_viewer_row("tavro-view -o, smooth edges (its default), " + mesh + "wall time" + smoothing, smoothing_costs,
+                   false, 0);
 
     // A general-purpose viewer as the peer, only where TAVRO_BENCH_PEER names its program
     // (f3d, whose picture option is --output); its picture goes beside tavro-view's.
     const char* peer = std::getenv("TAVRO_BENCH_PEER");
     if (!peer || !*peer) return;
     const CostsOf peer_costs = [pairs, program = std::string(peer)]() -> const PairedCosts& {
-        return picture.against("peer", {program, "--output=" + picture.peer_picture(), "--resolution=800,600", picture.file()},
+        return picture.against("peer", picture.viewer(),
+                               {program, "--output=" + picture.peer_picture(), "--resolution=800,600", picture.file()},
                                pairs);
     };
     const std::string against_peer = " (floor: f3d --output, the same file and size)";
-    add_viewer_row(what + "wall time" + against_peer, peer_costs, false, 0.5);
-    add_viewer_row(what + "peak memory" + against_peer, peer_costs, true, 1);
+    add_viewer_row("tavro-view -o, " + mesh + "wall time" + against_peer, peer_costs, false, 0.5);
+    add_viewer_row("tavro-view -o, " + mesh + "peak memory" + against_peer, peer_costs, true, 1);
 }
 
 }  // namespace
