@@ -1,4 +1,5 @@
 #include "frame_capture.h"
+#include "rgba_png.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -59,17 +60,36 @@ void Frame::save_png(const std::string& path) const {
         throw std::runtime_error("cannot write " + path + ": " + image.message);
 }
 
-Frame decode_png(const std::string& path) {
+namespace {
+
+// The PNG file decoded by libpng into 8-bit pixels of `format`, rows from the top down;
+// width and height stay 0 if it cannot be read. `had_alpha`: the file has an alpha channel.
+void read_png(const std::string& path, png_uint_32 format, int& width, int& height, std::vector<std::uint8_t>& pixels,
+              bool& had_alpha) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return;
+    had_alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = format;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return;
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+}
+
+}  // namespace
+
+Frame decode_png(const std::string& path) {
     Frame f;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return f;
-    image.format = PNG_FORMAT_RGB;
-    f.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, f.rgb.data(), 0, nullptr)) return f;
-    f.width = static_cast<int>(image.width);
-    f.height = static_cast<int>(image.height);
+    bool had_alpha = false;
+    read_png(path, PNG_FORMAT_RGB, f.width, f.height, f.rgb, had_alpha);
     return f;
+}
+
+RgbaPicture decode_rgba_png(const std::string& path) {
+    RgbaPicture picture;
+    read_png(path, PNG_FORMAT_RGBA, picture.width, picture.height, picture.rgba, picture.has_alpha);
+    return picture;
 }
 
 const Frame& last_frame() { return g_frame; }

@@ -1,8 +1,6 @@
 // PNG files with their alpha channel: the pictures of a see-through background.
 #pragma once
 
-#include <png.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,19 +23,8 @@ struct RgbaPicture {
     }
 };
 
-// The PNG file decoded by libpng into 8-bit RGBA (alpha 255 where the file has none).
-inline RgbaPicture decode_rgba_png(const std::string& path) {
-    RgbaPicture picture;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-    picture.has_alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = PNG_FORMAT_RGBA;
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) return picture;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    return picture;
-}
+// The PNG file decoded by libpng into 8-bit RGBA (alpha 255 where the file has none);
+// width 0 if it cannot be read. Defined with decode_png() in frame_capture.cpp.
+RgbaPicture decode_rgba_png(const std::string& path);
 
 }  // namespace tavro_test
