@@ -154,6 +154,79 @@ TEST_P(CubeShading, EdgesFollowTheCreaseAngle) {
 
 INSTANTIATE_TEST_SUITE_P(Cube, CubeShading, ::testing::ValuesIn(kCubeCases), ParamName());
 
+// The sphere with exact zeros where a coordinate is within 1e-6 of zero (along its
+// equator and four meridians).
+Mesh snapped_sphere() {
+    Mesh m = sphere(12, 24);
+    for (float& c : m.vertices)
+        if (std::abs(c) < 1e-6f) c = 0;
+    return m;
+}
+
+// Each triangle with three vertices of its own, as STL files have them; with
+// `negative_zero`, every other triangle writes its zero coordinates as -0.
+Mesh unshared(const Mesh& shared, bool negative_zero) {
+    Mesh m{{}, {}, {}, DRAW_TRIANGLES};
+    for (std::size_t i = 0; i < shared.indices.size(); ++i) {
+        const bool flip = negative_zero && i / 3 % 2 == 1;
+        for (int a = 0; a < 3; ++a) {
+            const float c = shared.vertices[3 * shared.indices[i] + a];
+            m.vertices.push_back(flip && c == 0 ? -0.0f : c);
+            m.colours.push_back(shared.colours[3 * shared.indices[i] + a]);
+        }
+        m.indices.push_back(static_cast<std::uint32_t>(i));
+    }
+    return m;
+}
+
+Mesh each_triangle_its_own() { return unshared(snapped_sphere(), false); }
+Mesh negative_zeros_beside_zeros() { return unshared(snapped_sphere(), true); }
+
+// The sphere with two more vertices at not-a-number positions (a NaN equals nothing, not
+// even itself) and thin triangles from them to the vertices of the equator's front
+// half, where they meet the sphere's own faces.
+Mesh not_a_number_beside() {
+    Mesh m = snapped_sphere();
+    const std::uint32_t nan_vertex = static_cast<std::uint32_t>(m.vertices.size() / 3);
+    for (int k = 0; k < 2; ++k) {
+        m.vertices.insert(m.vertices.end(), {NAN, 0, NAN});
+        m.colours.insert(m.colours.end(), {0.6f, 0.6f, 0.6f});
+    }
+    const std::uint32_t equator = 6 * 25;
+    for (std::uint32_t j = 0; j < 12; ++j)
+        m.indices.insert(m.indices.end(), {nan_vertex + j % 2, equator + j + 1, equator + j});
+    return m;
+}
+
+struct GroupingCase {
+    const char* name;
+    Mesh (*make)();
+};
+TAVRO_PRINT_CASE_AS_NAME(GroupingCase)
+
+const GroupingCase kGroupingCases[] = {
+    {"EachTriangleItsOwnVertices", each_triangle_its_own},
+    {"NegativeZerosBesideZeros", negative_zeros_beside_zeros},
+    {"NotANumberBeside", not_a_number_beside},
+};
+
+class CornerGrouping : public ::testing::TestWithParam<GroupingCase> {};
+
+// Corners at one position share their faces whatever their vertex numbers: the smooth
+// picture is the one of the sphere with shared vertices, pixel for pixel (up to rounding).
+TEST_P(CornerGrouping, SmoothAsSharedVertices) {
+    start(snapped_sphere(), 30, 40);
+    glout.smooth_shading(true);
+    const Frame shared = frame_now();
+    ingest(GetParam().make());
+    const Frame f = frame_now();
+    f.save_png(frame_dir() + "/shading-grouping-" + GetParam().name + ".png");
+    EXPECT_EQ(differing(shared, f), 0);
+    EXPECT_EQ(steps_along_middle(f), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grouping, CornerGrouping, ::testing::ValuesIn(kGroupingCases), ParamName());
+
 // Switched off again, the frame is the flat one exactly, as setVertices() stores it.
 TEST(Shading, FlatAgainIsTodaysFrame) {
     start(sphere(12, 24), 20, 10);
