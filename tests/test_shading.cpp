@@ -227,6 +227,55 @@ TEST_P(CornerGrouping, SmoothAsSharedVertices) {
 
 INSTANTIATE_TEST_SUITE_P(Grouping, CornerGrouping, ::testing::ValuesIn(kGroupingCases), ParamName());
 
+// A grey cone of `triangles` faces around its apex (0, 0, height) over the unit circle,
+// facing the viewer: every face leans the same angle off the axis.
+Mesh cone(int triangles, float height) {
+    const double pi = 3.141592653589793;
+    Mesh m{{0, 0, height}, {0.6f, 0.6f, 0.6f}, {}, DRAW_TRIANGLES};
+    for (int j = 0; j < triangles; ++j) {
+        const double phi = 2 * pi * j / triangles;
+        m.vertices.insert(m.vertices.end(), {static_cast<float>(std::cos(phi)), static_cast<float>(std::sin(phi)), 0});
+        m.colours.insert(m.colours.end(), {0.6f, 0.6f, 0.6f});
+        const std::uint32_t rim = static_cast<std::uint32_t>(j + 1);
+        m.indices.insert(m.indices.end(), {0, rim, static_cast<std::uint32_t>(1 + (j + 1) % triangles)});
+    }
+    return m;
+}
+
+struct FanCase {
+    const char* name;
+    int triangles;
+    float height;
+    float crease_degrees;
+};
+TAVRO_PRINT_CASE_AS_NAME(FanCase)
+
+const FanCase kFanCases[] = {
+    // Faces 20 degrees off the axis: opposite ones 40 degrees apart, under the crease.
+    {"Cone20000Faces", 20000, 0.364f, 60},
+    {"Disc20000Faces", 20000, 0, 60},
+    {"Cone20000FacesNoCrease", 20000, 0.364f, 180},
+};
+
+class FanShading : public ::testing::TestWithParam<FanCase> {};
+
+// The apex of a fan of many faces takes the sum of them all: the axis, lit as a square
+// facing the viewer is.
+TEST_P(FanShading, ApexFacesAlongTheAxis) {
+    const FanCase& c = GetParam();
+    const Mesh square = {{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, Floats(12, 0.6f), {0, 1, 2, 0, 2, 3},
+                         DRAW_TRIANGLES};
+    start(square, 0, 0);
+    const int facing = grey(frame_now(), kSize / 2, kSize / 2);
+    ingest(cone(c.triangles, c.height));
+    glout.smooth_shading(true, c.crease_degrees);
+    const Frame f = frame_now();
+    f.save_png(frame_dir() + "/shading-fan-" + c.name + ".png");
+    EXPECT_NEAR(grey(f, kSize / 2, kSize / 2), facing, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fan, FanShading, ::testing::ValuesIn(kFanCases), ParamName());
+
 // Switched off again, the frame is the flat one exactly, as setVertices() stores it.
 TEST(Shading, FlatAgainIsTodaysFrame) {
     start(sphere(12, 24), 20, 10);
