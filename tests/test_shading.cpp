@@ -56,6 +56,11 @@ Mesh cube() {
     return m;
 }
 
+// A square from (-1, -1) to (1, 1) at z = 0 facing the viewer, of the grey `level`.
+Mesh square_facing(float level) {
+    return {{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, Floats(12, level), {0, 1, 2, 0, 2, 3}, DRAW_TRIANGLES};
+}
+
 void start(const Mesh& m, float turn_x, float turn_y) {
     glout.open(kSize, kSize);
     glout.lighting(true);
@@ -263,9 +268,7 @@ class FanShading : public ::testing::TestWithParam<FanCase> {};
 // facing the viewer is.
 TEST_P(FanShading, ApexFacesAlongTheAxis) {
     const FanCase& c = GetParam();
-    const Mesh square = {{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, Floats(12, 0.6f), {0, 1, 2, 0, 2, 3},
-                         DRAW_TRIANGLES};
-    start(square, 0, 0);
+    start(square_facing(0.6f), 0, 0);
     const int facing = grey(frame_now(), kSize / 2, kSize / 2);
     ingest(cone(c.triangles, c.height));
     glout.smooth_shading(true, c.crease_degrees);
@@ -308,8 +311,7 @@ class GivenNormals : public ::testing::TestWithParam<GivenCase> {};
 
 TEST_P(GivenNormals, LightTheSquare) {
     const GivenCase& c = GetParam();
-    const Mesh square = {{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, Floats(12, 1.0f), {0, 1, 2, 0, 2, 3},
-                         DRAW_TRIANGLES};
+    const Mesh square = square_facing(1.0f);
     start(square, 0, 0);
     glout.smooth_shading(c.smooth);
     glout.setNormals({-1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1});
