@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "internal.h"
@@ -53,28 +54,17 @@ bool put_given_normals(detail::MeshState& m, const std::vector<float>& given) {
     return true;
 }
 
-// Each kept triangle's normal at twice its area's length (`weighted`) and at unit length
-// (`facing`); both (0, 0, 0) for a triangle of no area and for one whose normal is not
-// finite (a corner at an infinite or not-a-number position), which thus adds nothing to
-// the normals of the corners beside it.
-struct Faces {
-    std::vector<Vec> weighted, facing;
-};
-
 bool finite(Vec a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
-Faces face_normals(const detail::MeshState& m) {
-    const std::size_t pairs = m.vertices.size() / 18;
+// Kept triangle t's normal at twice its area's length; (0, 0, 0) for a triangle of no
+// area and for one whose normal is not finite (a corner at an infinite or not-a-number
+// position), which thus adds nothing to the normals of the corners beside it. Worked out
+// again on each pass rather than kept: memory that is new to the process costs more.
+Vec weighted_normal(const detail::MeshState& m, std::size_t t) {
     const float* v = m.vertices.data();
-    Faces f{std::vector<Vec>(pairs), std::vector<Vec>(pairs)};
-    for (std::size_t t = 0; t < pairs; ++t) {
-        const Vec p1 = at(v, front_corner(t, 0)), p2 = at(v, front_corner(t, 1)), p3 = at(v, front_corner(t, 2));
-        const Vec w = cross(minus(p2, p1), minus(p3, p2));  // its length is twice the area
-        if (!finite(w)) continue;
-        f.weighted[t] = w;
-        f.facing[t] = unit(w);
-    }
-    return f;
+    const Vec p1 = at(v, front_corner(t, 0)), p2 = at(v, front_corner(t, 1)), p3 = at(v, front_corner(t, 2));
+    const Vec w = cross(minus(p2, p1), minus(p3, p2));
+    return finite(w) ? w : Vec{};
 }
 
 // A position as the bits of its coordinates, -0 taken as 0: two positions without a NaN
@@ -149,8 +139,10 @@ constexpr std::uint32_t kNone = 0xffffffffu;
 // alike) share a number whatever their vertex numbers. Each input vertex number's position
 // is looked up once: corners of one vertex number share its position.
 struct CornerPositions {
-    std::vector<std::uint32_t> of_corner;
+    const std::vector<std::uint32_t>& corners;  // the mesh's input vertex numbers
+    std::vector<std::uint32_t> of_vertex;
     std::size_t count;
+    std::uint32_t of_corner(std::size_t i) const { return of_vertex[corners[i]]; }
 };
 
 CornerPositions number_positions(const detail::MeshState& m) {
@@ -158,14 +150,11 @@ CornerPositions number_positions(const detail::MeshState& m) {
     const std::size_t vertices = corners.empty() ? 0 : *std::max_element(corners.begin(), corners.end()) + std::size_t(1);
     std::vector<std::uint32_t> of_vertex(vertices, kNone);
     PositionNumbers numbers(std::min(vertices, corners.size()));
-    CornerPositions out{std::vector<std::uint32_t>(corners.size()), 0};
     for (std::size_t i = 0; i < corners.size(); ++i) {
         std::uint32_t& n = of_vertex[corners[i]];
         if (n == kNone) n = numbers.number(&m.vertices[3 * front_corner(i / 3, i % 3)]);
-        out.of_corner[i] = n;
     }
-    out.count = numbers.count();
-    return out;
+    return {corners, std::move(of_vertex), numbers.count()};
 }
 
 Vec plus(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -176,30 +165,33 @@ bool is_zero(Vec a) { return a.x == 0 && a.y == 0 && a.z == 0; }
 // other, which makes that sum every such corner's normal.
 struct PositionSum {
     Vec total;
-    Vec mean;  // the sum of the faces' directions, then that sum at unit length
     bool one_smooth_fan = true;
 };
 
 // Marks the positions whose faces all lie within half the crease angle (less a margin) of
-// their mean direction: then each two lie within the crease angle of each other, and the
-// margin (1e-4 radians, at least 2e-8 in the cosine) keeps that so for their cosines as
-// computed, so the pairwise test would take every face there.
-void find_smooth_fans(const Faces& f, const CornerPositions& pos, double crease, std::vector<PositionSum>& sums) {
+// the direction of their sum: then each two lie within the crease angle of each other,
+// and the margin (1e-4 radians, at least 2e-8 in the cosine) keeps that so for their
+// cosines as computed, so the pairwise test would take every face there.
+void find_smooth_fans(const detail::MeshState& m, const CornerPositions& pos, double crease,
+                      std::vector<PositionSum>& sums) {
     const double half = crease / 2 - 1e-4;
     const double half_cos = std::cos(half);
-    for (std::size_t i = 0; i < pos.of_corner.size(); ++i) {
-        PositionSum& s = sums[pos.of_corner[i]];
-        s.total = plus(s.total, f.weighted[i / 3]);
-        s.mean = plus(s.mean, f.facing[i / 3]);
+    const std::size_t pairs = m.corners.size() / 3;
+    for (std::size_t t = 0; t < pairs; ++t) {
+        const Vec w = weighted_normal(m, t);
+        for (std::size_t i = 3 * t; i < 3 * t + 3; ++i) {
+            PositionSum& s = sums[pos.of_corner(i)];
+            s.total = plus(s.total, w);
+        }
     }
-    for (PositionSum& s : sums) {
-        s.mean = unit(s.mean);
-        s.one_smooth_fan = half > 0;
-    }
-    for (std::size_t i = 0; i < pos.of_corner.size(); ++i) {
-        PositionSum& s = sums[pos.of_corner[i]];
-        const Vec& n = f.facing[i / 3];
-        if (!is_zero(n) && dot(n, s.mean) < half_cos) s.one_smooth_fan = false;
+    for (PositionSum& s : sums) s.one_smooth_fan = half > 0;
+    for (std::size_t t = 0; t < pairs; ++t) {
+        const Vec n = unit(weighted_normal(m, t));
+        if (is_zero(n)) continue;
+        for (std::size_t i = 3 * t; i < 3 * t + 3; ++i) {
+            PositionSum& s = sums[pos.of_corner(i)];
+            if (dot(n, unit(s.total)) < half_cos) s.one_smooth_fan = false;
+        }
     }
 }
 
@@ -211,29 +203,33 @@ struct CornersByPosition {
 
 CornersByPosition group_corners(const CornerPositions& pos, const std::vector<bool>& wanted) {
     CornersByPosition g{{}, std::vector<std::uint32_t>(pos.count + 1, 0)};
-    for (const std::uint32_t p : pos.of_corner)
-        if (wanted[p]) ++g.first[p + 1];
+    for (std::size_t i = 0; i < pos.corners.size(); ++i)
+        if (wanted[pos.of_corner(i)]) ++g.first[pos.of_corner(i) + 1];
     std::partial_sum(g.first.begin(), g.first.end(), g.first.begin());
     g.order.resize(g.first.back());
     std::vector<std::uint32_t> next(g.first.begin(), g.first.end() - 1);
-    for (std::uint32_t i = 0; i < pos.of_corner.size(); ++i)
-        if (wanted[pos.of_corner[i]]) g.order[next[pos.of_corner[i]]++] = i;
+    for (std::uint32_t i = 0; i < pos.corners.size(); ++i)
+        if (wanted[pos.of_corner(i)]) g.order[next[pos.of_corner(i)]++] = i;
     return g;
 }
 
 // The normals of the corners at positions whose faces are not all within the crease angle
 // of each other: each corner sums the faces there that are within it of its own face.
-void put_creased_normals(detail::MeshState& m, const Faces& f, const CornersByPosition& g, double crease_cos) {
+void put_creased_normals(detail::MeshState& m, const CornersByPosition& g, double crease_cos) {
+    std::vector<Vec> weighted, facing;  // of the faces at one position
     for (std::size_t p = 0; p + 1 < g.first.size(); ++p) {
         const std::uint32_t first = g.first[p], last = g.first[p + 1];
+        weighted.clear();
+        facing.clear();
         for (std::uint32_t i = first; i < last; ++i) {
-            const std::size_t t = g.order[i] / 3;
+            weighted.push_back(weighted_normal(m, g.order[i] / 3));
+            facing.push_back(unit(weighted.back()));
+        }
+        for (std::size_t i = 0; i < weighted.size(); ++i) {
             Vec sum;
-            for (std::uint32_t j = first; j < last; ++j) {
-                const std::size_t u = g.order[j] / 3;
-                if (dot(f.facing[t], f.facing[u]) >= crease_cos) sum = plus(sum, f.weighted[u]);
-            }
-            put_corner_normal(m, t, g.order[i] % 3, unit(sum));
+            for (std::size_t j = 0; j < weighted.size(); ++j)
+                if (dot(facing[i], facing[j]) >= crease_cos) sum = plus(sum, weighted[j]);
+            put_corner_normal(m, g.order[first + i] / 3, g.order[first + i] % 3, unit(sum));
         }
     }
 }
@@ -247,21 +243,20 @@ void put_creased_normals(detail::MeshState& m, const Faces& f, const CornersByPo
 // position's corners.
 void put_computed_normals(detail::MeshState& m, double crease) {
     const double crease_cos = std::cos(crease);
-    const Faces f = face_normals(m);
     const CornerPositions pos = number_positions(m);
     std::vector<PositionSum> sums(pos.count);
-    find_smooth_fans(f, pos, crease, sums);
+    find_smooth_fans(m, pos, crease, sums);
     std::vector<bool> creased(pos.count);
     for (std::size_t p = 0; p < pos.count; ++p) creased[p] = !sums[p].one_smooth_fan;
-    for (std::size_t i = 0; i < pos.of_corner.size(); ++i) {
-        const PositionSum& s = sums[pos.of_corner[i]];
+    for (std::size_t i = 0; i < m.corners.size(); ++i) {
+        const PositionSum& s = sums[pos.of_corner(i)];
         if (!s.one_smooth_fan) continue;
         // A face without a direction has the cosine 0 with every other: it takes them all
         // where the crease angle is 90 degrees or more, none under it.
-        const bool takes_all = !is_zero(f.facing[i / 3]) || crease_cos <= 0;
+        const bool takes_all = !is_zero(weighted_normal(m, i / 3)) || crease_cos <= 0;
         put_corner_normal(m, i / 3, i % 3, takes_all ? unit(s.total) : Vec{});
     }
-    put_creased_normals(m, f, group_corners(pos, creased), crease_cos);
+    put_creased_normals(m, group_corners(pos, creased), crease_cos);
 }
 
 void shade(detail::CanvasState& s) {
