@@ -607,7 +607,7 @@ public:
     //          in the other modes. A triangle with a corner at an infinite or NaN
     //          position adds nothing to the normals beside it. Costs a few passes over
     //          the triangles' corners and a hash table of their positions when switched
-    //          on and for each new mesh while it is on (about a sixth of a second for a
+    //          on and for each new mesh while it is on (about a fifth of a second for a
     //          million triangles), and, where faces meet at a sharp crease, a comparison
     //          of each two faces at that position.
     // Leaves: the stored positions, colours and the corners' order as they are: only the
