@@ -206,13 +206,16 @@ Mesh not_a_number_beside() {
 struct GroupingCase {
     const char* name;
     Mesh (*make)();
+    float crease_degrees;
 };
 TAVRO_PRINT_CASE_AS_NAME(GroupingCase)
 
 const GroupingCase kGroupingCases[] = {
-    {"EachTriangleItsOwnVertices", each_triangle_its_own},
-    {"NegativeZerosBesideZeros", negative_zeros_beside_zeros},
-    {"NotANumberBeside", not_a_number_beside},
+    {"EachTriangleItsOwnVertices", each_triangle_its_own, 60},
+    {"NegativeZerosBesideZeros", negative_zeros_beside_zeros, 60},
+    {"NotANumberBeside", not_a_number_beside, 60},
+    // Every face within the crease angle: the thin triangles must still add nothing.
+    {"NotANumberBesideNoCrease", not_a_number_beside, 180},
 };
 
 class CornerGrouping : public ::testing::TestWithParam<GroupingCase> {};
@@ -221,7 +224,7 @@ class CornerGrouping : public ::testing::TestWithParam<GroupingCase> {};
 // picture is the one of the sphere with shared vertices, pixel for pixel (up to rounding).
 TEST_P(CornerGrouping, SmoothAsSharedVertices) {
     start(snapped_sphere(), 30, 40);
-    glout.smooth_shading(true);
+    glout.smooth_shading(true, GetParam().crease_degrees);
     const Frame shared = frame_now();
     ingest(GetParam().make());
     const Frame f = frame_now();
