@@ -604,9 +604,12 @@ public:
     // Units: degrees from 0 (every edge sharp) to 180 (no edge sharp); values outside are
     //        clamped, NaN gives 60.
     // Expects: any mesh; it shows in DRAW_TRIANGLES with lighting on, and changes nothing
-    //          in the other modes. Costs a sort of the triangles' corners by position
-    //          when switched on and for each new mesh while it is on (about a second for
-    //          a million triangles).
+    //          in the other modes. A triangle with a corner at an infinite or NaN
+    //          position adds nothing to the normals beside it. Costs a few passes over
+    //          the triangles' corners and a hash table of their positions when switched
+    //          on and for each new mesh while it is on (about a fifth of a second for a
+    //          million triangles), and, where faces meet at a sharp crease, a comparison
+    //          of each two faces at that position.
     // Leaves: the stored positions, colours and the corners' order as they are: only the
     //         normals change, one per stored corner (the second winding's copy gets the
     //         opposite normal), so drawing does not change shape; switched off, the

@@ -56,6 +56,11 @@ Mesh cube() {
     return m;
 }
 
+// A square from (-1, -1) to (1, 1) at z = 0 facing the viewer, of the grey `level`.
+Mesh square_facing(float level) {
+    return {{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, Floats(12, level), {0, 1, 2, 0, 2, 3}, DRAW_TRIANGLES};
+}
+
 void start(const Mesh& m, float turn_x, float turn_y) {
     glout.open(kSize, kSize);
     glout.lighting(true);
@@ -154,6 +159,129 @@ TEST_P(CubeShading, EdgesFollowTheCreaseAngle) {
 
 INSTANTIATE_TEST_SUITE_P(Cube, CubeShading, ::testing::ValuesIn(kCubeCases), ParamName());
 
+// The sphere with exact zeros where a coordinate is within 1e-6 of zero (along its
+// equator and four meridians).
+Mesh snapped_sphere() {
+    Mesh m = sphere(12, 24);
+    for (float& c : m.vertices)
+        if (std::abs(c) < 1e-6f) c = 0;
+    return m;
+}
+
+// Each triangle with three vertices of its own, as STL files have them; with
+// `negative_zero`, every other triangle writes its zero coordinates as -0.
+Mesh unshared(const Mesh& shared, bool negative_zero) {
+    Mesh m{{}, {}, {}, DRAW_TRIANGLES};
+    for (std::size_t i = 0; i < shared.indices.size(); ++i) {
+        const bool flip = negative_zero && i / 3 % 2 == 1;
+        for (int a = 0; a < 3; ++a) {
+            const float c = shared.vertices[3 * shared.indices[i] + a];
+            m.vertices.push_back(flip && c == 0 ? -0.0f : c);
+            m.colours.push_back(shared.colours[3 * shared.indices[i] + a]);
+        }
+        m.indices.push_back(static_cast<std::uint32_t>(i));
+    }
+    return m;
+}
+
+Mesh each_triangle_its_own() { return unshared(snapped_sphere(), false); }
+Mesh negative_zeros_beside_zeros() { return unshared(snapped_sphere(), true); }
+
+// The sphere with two more vertices at not-a-number positions (a NaN equals nothing, not
+// even itself) and thin triangles from them to the vertices of the equator's front
+// half, where they meet the sphere's own faces.
+Mesh not_a_number_beside() {
+    Mesh m = snapped_sphere();
+    const std::uint32_t nan_vertex = static_cast<std::uint32_t>(m.vertices.size() / 3);
+    for (int k = 0; k < 2; ++k) {
+        m.vertices.insert(m.vertices.end(), {NAN, 0, NAN});
+        m.colours.insert(m.colours.end(), {0.6f, 0.6f, 0.6f});
+    }
+    const std::uint32_t equator = 6 * 25;
+    for (std::uint32_t j = 0; j < 12; ++j)
+        m.indices.insert(m.indices.end(), {nan_vertex + j % 2, equator + j + 1, equator + j});
+    return m;
+}
+
+struct GroupingCase {
+    const char* name;
+    Mesh (*make)();
+    float crease_degrees;
+};
+TAVRO_PRINT_CASE_AS_NAME(GroupingCase)
+
+const GroupingCase kGroupingCases[] = {
+    {"EachTriangleItsOwnVertices", each_triangle_its_own, 60},
+    {"NegativeZerosBesideZeros", negative_zeros_beside_zeros, 60},
+    {"NotANumberBeside", not_a_number_beside, 60},
+    // Every face within the crease angle: the thin triangles must still add nothing.
+    {"NotANumberBesideNoCrease", not_a_number_beside, 180},
+};
+
+class CornerGrouping : public ::testing::TestWithParam<GroupingCase> {};
+
+// Corners at one position share their faces whatever their vertex numbers: the smooth
+// picture is the one of the sphere with shared vertices, pixel for pixel (up to rounding).
+TEST_P(CornerGrouping, SmoothAsSharedVertices) {
+    start(snapped_sphere(), 30, 40);
+    glout.smooth_shading(true, GetParam().crease_degrees);
+    const Frame shared = frame_now();
+    ingest(GetParam().make());
+    const Frame f = frame_now();
+    f.save_png(frame_dir() + "/shading-grouping-" + GetParam().name + ".png");
+    EXPECT_EQ(differing(shared, f), 0);
+    EXPECT_EQ(steps_along_middle(f), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grouping, CornerGrouping, ::testing::ValuesIn(kGroupingCases), ParamName());
+
+// A grey cone of `triangles` faces around its apex (0, 0, height) over the unit circle,
+// facing the viewer: every face leans the same angle off the axis.
+Mesh cone(int triangles, float height) {
+    const double pi = 3.141592653589793;
+    Mesh m{{0, 0, height}, {0.6f, 0.6f, 0.6f}, {}, DRAW_TRIANGLES};
+    for (int j = 0; j < triangles; ++j) {
+        const double phi = 2 * pi * j / triangles;
+        m.vertices.insert(m.vertices.end(), {static_cast<float>(std::cos(phi)), static_cast<float>(std::sin(phi)), 0});
+        m.colours.insert(m.colours.end(), {0.6f, 0.6f, 0.6f});
+        const std::uint32_t rim = static_cast<std::uint32_t>(j + 1);
+        m.indices.insert(m.indices.end(), {0, rim, static_cast<std::uint32_t>(1 + (j + 1) % triangles)});
+    }
+    return m;
+}
+
+struct FanCase {
+    const char* name;
+    int triangles;
+    float height;
+    float crease_degrees;
+};
+TAVRO_PRINT_CASE_AS_NAME(FanCase)
+
+const FanCase kFanCases[] = {
+    // Faces 20 degrees off the axis: opposite ones 40 degrees apart, under the crease.
+    {"Cone20000Faces", 20000, 0.364f, 60},
+    {"Disc20000Faces", 20000, 0, 60},
+    {"Cone20000FacesNoCrease", 20000, 0.364f, 180},
+};
+
+class FanShading : public ::testing::TestWithParam<FanCase> {};
+
+// The apex of a fan of many faces takes the sum of them all: the axis, lit as a square
+// facing the viewer is.
+TEST_P(FanShading, ApexFacesAlongTheAxis) {
+    const FanCase& c = GetParam();
+    start(square_facing(0.6f), 0, 0);
+    const int facing = grey(frame_now(), kSize / 2, kSize / 2);
+    ingest(cone(c.triangles, c.height));
+    glout.smooth_shading(true, c.crease_degrees);
+    const Frame f = frame_now();
+    f.save_png(frame_dir() + "/shading-fan-" + c.name + ".png");
+    EXPECT_NEAR(grey(f, kSize / 2, kSize / 2), facing, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fan, FanShading, ::testing::ValuesIn(kFanCases), ParamName());
+
 // Switched off again, the frame is the flat one exactly, as setVertices() stores it.
 TEST(Shading, FlatAgainIsTodaysFrame) {
     start(sphere(12, 24), 20, 10);
@@ -186,8 +314,7 @@ class GivenNormals : public ::testing::TestWithParam<GivenCase> {};
 
 TEST_P(GivenNormals, LightTheSquare) {
     const GivenCase& c = GetParam();
-    const Mesh square = {{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, Floats(12, 1.0f), {0, 1, 2, 0, 2, 3},
-                         DRAW_TRIANGLES};
+    const Mesh square = square_facing(1.0f);
     start(square, 0, 0);
     glout.smooth_shading(c.smooth);
     glout.setNormals({-1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1});
