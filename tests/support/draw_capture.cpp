@@ -12,24 +12,47 @@ namespace {
 bool g_recording = false;
 std::vector<DrawCall> g_calls;
 
-// `count` vertices from `first` of the client array `array`, if it is enabled.
-void copy_array(GLenum array, GLenum pointer, int first, int count, bool& on, std::vector<float>& out) {
-    on = glIsEnabled(array) == GL_TRUE;
-    if (!on || count <= 0) return;
+// Where a client array's floats are: its pointer, the floats of a vertex and the floats
+// from one vertex to the next.
+struct ArrayQuery {
+    GLenum array, pointer;
+    GLenum size;  // the query of its components a vertex; 0: always 3 (normals)
+    GLenum stride, type;
+};
+
+// `count` vertices from `first` of a client array, as many floats a vertex as it has, if it
+// is enabled and of floats.
+void copy_array(const ArrayQuery& q, int first, int count, bool& on, std::vector<float>& out) {
+    on = glIsEnabled(q.array) == GL_TRUE;
+    GLint size = 3, stride = 0, type = GL_FLOAT;
+    if (q.size) glGetIntegerv(q.size, &size);
+    glGetIntegerv(q.stride, &stride);
+    glGetIntegerv(q.type, &type);
     GLvoid* p = nullptr;
-    glGetPointerv(pointer, &p);
-    if (!p) return;
-    const float* start = static_cast<const float*>(p) + 3 * static_cast<std::size_t>(first);
-    out.assign(start, start + 3 * static_cast<std::size_t>(count));
+    glGetPointerv(q.pointer, &p);
+    if (!on || count <= 0 || !p || type != GL_FLOAT) return;
+    const std::size_t step = stride ? static_cast<std::size_t>(stride) / sizeof(float) : static_cast<std::size_t>(size);
+    out.clear();
+    for (int v = first; v < first + count; ++v) {
+        const float* at = static_cast<const float*>(p) + step * static_cast<std::size_t>(v);
+        out.insert(out.end(), at, at + size);
+    }
 }
+
+constexpr ArrayQuery kVertexArray = {GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY_SIZE,
+                                     GL_VERTEX_ARRAY_STRIDE, GL_VERTEX_ARRAY_TYPE};
+constexpr ArrayQuery kColourArray = {GL_COLOR_ARRAY, GL_COLOR_ARRAY_POINTER, GL_COLOR_ARRAY_SIZE,
+                                     GL_COLOR_ARRAY_STRIDE, GL_COLOR_ARRAY_TYPE};
+constexpr ArrayQuery kNormalArray = {GL_NORMAL_ARRAY, GL_NORMAL_ARRAY_POINTER, 0, GL_NORMAL_ARRAY_STRIDE,
+                                     GL_NORMAL_ARRAY_TYPE};
 
 DrawCall call_state(GLenum mode, int first, int vertices) {
     DrawCall c;
     c.primitive = mode;
     c.first = first;
-    copy_array(GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_POINTER, first, vertices, c.vertex_array, c.vertices);
-    copy_array(GL_COLOR_ARRAY, GL_COLOR_ARRAY_POINTER, first, vertices, c.colour_array, c.colours);
-    copy_array(GL_NORMAL_ARRAY, GL_NORMAL_ARRAY_POINTER, first, vertices, c.normal_array, c.normals);
+    copy_array(kVertexArray, first, vertices, c.vertex_array, c.vertices);
+    copy_array(kColourArray, first, vertices, c.colour_array, c.colours);
+    copy_array(kNormalArray, first, vertices, c.normal_array, c.normals);
     c.lit = glIsEnabled(GL_LIGHTING) == GL_TRUE;
     GLint polygon_mode[2] = {GL_FILL, GL_FILL};
     glGetIntegerv(GL_POLYGON_MODE, polygon_mode);

@@ -20,8 +20,9 @@ struct DrawCall {
     int first = 0;                      // glDrawArrays' first vertex
     int count = 0;                      // vertices or indices drawn
     // The client arrays as the call reads them: for glDrawArrays the vertices first to
-    // first + count - 1, for glDrawElements vertices 0 to the largest index; 3 floats a
-    // vertex. Empty when that array was not enabled.
+    // first + count - 1, for glDrawElements vertices 0 to the largest index; as many
+    // floats a vertex as the array has (3 for the mesh's arrays, 2 for the colour bar's
+    // positions). Empty when that array was not enabled.
     std::vector<float> vertices, colours, normals;
     bool vertex_array = false, colour_array = false, normal_array = false;
     bool lit = false;                   // GL_LIGHTING at the call
