@@ -94,6 +94,10 @@ example_session() {
       picture_session tavro-view-o "$build/tavro-view/tavro-view" -o "$logs/torus.png" examples/data/torus.obj
       return
       ;;
+    labels)  # draws its labelled pyramid (FreeType's text) and ends
+      picture_session "$name" "$program" "$logs/labels.png"
+      return
+      ;;
     event_loop)  # its 20 ms timer turns the model on its own; space pauses it
       memcheck "$name" "$program"
       sleep 2
