@@ -920,6 +920,11 @@ public:
 
     void end() {}
 
+    // The bytes not read yet, and passing over `n` of them (at most rest().size()).
+    std::string_view rest() const { return data_.substr(at_); }
+    void pass_over(std::size_t n) { at_ += n; }
+    ByteOrder order() const { return order_; }
+
     [[noreturn]] void fail(const std::string& what) const {
         file_.fail(element_->name + " " + std::to_string(record_ + 1) + " of " + std::to_string(element_->count) +
                    ": " + what);
@@ -989,16 +994,140 @@ bool has_roles(const std::vector<Role>& roles, Role first, Role last) {
     return true;
 }
 
+// ---- The common binary layouts, read straight ----
+// Most binary files that writers make have vertices of x, y, z as floats (with red, green
+// and blue as bytes) and faces of a byte count and int or uint vertex numbers. Their
+// records are decoded here a whole record at a time, without the general loop's value by
+// value conversion through double, which took most of the time of opening a large file.
+// They give the same floats in the same order. A record that the general loop would fail,
+// or one cut short, is left to it, so that its message stays the same.
+
+// Where each kept value lies in a vertex record of fixed size.
+struct PlainVertex {
+    std::size_t bytes = 0;          // of a record
+    std::size_t at[kCorners] = {};  // the offset of x, y, z, red, green, blue
+    bool coloured = false;
+    struct Scalar {
+        std::size_t at, slot;  // its offset, and its place in Mesh::properties
+    };
+    std::vector<Scalar> scalars;  // other values (normals, say), floats
+};
+
+// The layout of the element's records if they are plain vertices: x, y and z as floats,
+// red, green and blue as bytes, each once, and other values as floats. `slots`: the
+// places of the other values in Mesh::properties.
+std::optional<PlainVertex> plain_vertex(const PlyElement& e, const std::vector<Role>& roles,
+                                        const std::vector<std::size_t>& slots) {
+    if (e.name != "vertex") return std::nullopt;
+    PlainVertex layout;
+    bool seen[kCorners] = {};
+    for (std::size_t k = 0; k < roles.size(); ++k) {
+        const Role role = roles[k];
+        const Type wanted = role <= kZ || role == kScalar ? Type::f32 : Type::u8;
+        if (role > kScalar || e.properties[k].type != wanted) return std::nullopt;
+        if (role == kScalar) {
+            layout.scalars.push_back({layout.bytes, slots[k]});
+        } else {
+            if (seen[role]) return std::nullopt;
+            seen[role] = true;
+            layout.at[role] = layout.bytes;
+        }
+        layout.bytes += size_of(wanted);
+    }
+    layout.coloured = seen[kRed] && seen[kGreen] && seen[kBlue];
+    return layout;
+}
+
+// Reads the vertex records that the data holds whole; returns how many.
+std::uint64_t read_plain_vertices(BinaryValues& in, const PlyElement& e, const PlainVertex& layout, Mesh& m) {
+    const std::uint64_t n = std::min<std::uint64_t>(e.count, in.rest().size() / layout.bytes);
+    const char* record = in.rest().data();
+    const std::size_t first = m.vertices.size();
+    m.vertices.resize(first + 3 * n);
+    float* position = m.vertices.data() + first;
+    float* colour = nullptr;
+    if (layout.coloured) {
+        m.colors.resize(first + 3 * n);
+        colour = m.colors.data() + first;
+    }
+    for (std::uint64_t i = 0; i < n; ++i, record += layout.bytes) {
+        for (int c = kX; c <= kZ; ++c) *position++ = decode<float>(record + layout.at[c], in.order());
+        for (int c = kRed; colour && c <= kBlue; ++c)
+            *colour++ = static_cast<float>(decode<std::uint8_t>(record + layout.at[c], in.order()) / 255.0);
+        for (const PlainVertex::Scalar& v : layout.scalars)
+            m.properties[v.slot].values.push_back(decode<float>(record + v.at, in.order()));
+    }
+    in.pass_over(n * layout.bytes);
+    return n;
+}
+
+// The faces' only property, a list of vertex numbers with a byte count: its number type
+// (int or uint), or nothing.
+std::optional<Type> plain_face(const PlyElement& e, const std::vector<Role>& roles) {
+    if (e.name != "face" || roles.size() != 1 || roles[0] != kCorners) return std::nullopt;
+    const PlyProperty& p = e.properties[0];
+    if (p.count_type != Type::u8 || (p.type != Type::i32 && p.type != Type::u32)) return std::nullopt;
+    return p.type;
+}
+
+// A vertex number of type `t` (int or uint) at `p`, or none if it is out of range.
+std::optional<std::uint32_t> plain_corner(const char* p, Type t, ByteOrder order, std::uint64_t vertices) {
+    const std::int64_t v = t == Type::i32 ? std::int64_t{decode<std::int32_t>(p, order)}
+                                          : std::int64_t{decode<std::uint32_t>(p, order)};
+    if (v < 0 || static_cast<std::uint64_t>(v) >= vertices) return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+}
+
+// Reads face records while they are whole and right; returns how many.
+std::uint64_t read_plain_faces(BinaryValues& in, const PlyElement& e, Type type, std::uint64_t vertices, Mesh& m) {
+    Corners corners;
+    std::uint64_t i = 0;
+    for (; i < e.count; ++i) {
+        const std::string_view rest = in.rest();
+        const std::size_t n = rest.empty() ? 0 : static_cast<unsigned char>(rest[0]);
+        if (n < 3 || rest.size() < 1 + 4 * n) break;
+        corners.clear();
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::optional<std::uint32_t> v = plain_corner(rest.data() + 1 + 4 * j, type, in.order(), vertices);
+            if (!v) return i;
+            corners.push_back(*v);
+        }
+        if (n == 3)
+            m.triangles.insert(m.triangles.end(), corners.begin(), corners.end());
+        else
+            add_face(corners, m);
+        in.pass_over(1 + 4 * n);
+    }
+    return i;
+}
+
+// The records at the start of the element that the common layouts read; the general
+// loop reads the rest. Text has none.
+template <class Values>
+std::uint64_t read_plain_records(Values&, const PlyElement&, const std::vector<Role>&, const std::vector<std::size_t>&,
+                                 std::uint64_t, Mesh&) {
+    return 0;
+}
+
+std::uint64_t read_plain_records(BinaryValues& in, const PlyElement& e, const std::vector<Role>& roles,
+                                 const std::vector<std::size_t>& slots, std::uint64_t vertices, Mesh& m) {
+    if (const std::optional<PlainVertex> layout = plain_vertex(e, roles, slots))
+        return read_plain_vertices(in, e, *layout, m);
+    if (const std::optional<Type> type = plain_face(e, roles)) return read_plain_faces(in, e, *type, vertices, m);
+    return 0;
+}
+
 // Reads every record of one element; keeps positions and colours of vertices and the
 // corners of faces, passes over everything else.
 template <class Values>
 void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertices, std::size_t room, Mesh& m) {
     const std::vector<Role> roles = ply_roles(e);
     const std::vector<std::size_t> slots = add_scalar_properties(e, roles, room, m);
-    const bool coloured = e.name == "vertex" && has_roles(roles, kRed, kBlue);
+    const bool is_vertex = e.name == "vertex", is_face = e.name == "face";
+    const bool coloured = is_vertex && has_roles(roles, kRed, kBlue);
     double scale[3] = {1, 1, 1};
     Corners corners;
-    for (std::uint64_t i = 0; i < e.count && !e.properties.empty(); ++i) {
+    for (std::uint64_t i = read_plain_records(in, e, roles, slots, vertices, m); i < e.count && !e.properties.empty(); ++i) {
         in.begin(e, i);
         double kept[kCorners] = {};
         corners.clear();
@@ -1023,8 +1152,8 @@ void read_ply_element_data(Values& in, const PlyElement& e, std::uint64_t vertic
             if (roles[k] == kCorners && corners.size() < 3) in.fail("a face needs at least 3 vertices");
         }
         in.end();
-        if (e.name == "face") add_face(corners, m);
-        if (e.name != "vertex") continue;
+        if (is_face) add_face(corners, m);
+        if (!is_vertex) continue;
         for (int c = kX; c <= kZ; ++c) m.vertices.push_back(to_float(kept[c]));
         for (int c = kRed; coloured && c <= kBlue; ++c) {
             const double v = kept[c] / scale[c - kRed];

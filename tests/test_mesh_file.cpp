@@ -84,6 +84,26 @@ std::string ply_triangle_data(bool big_endian, std::int32_t last = 2, float y = 
     return out;
 }
 
+// A binary PLY square (0,0,0) (1,0,0) (1,1,0) (0,1,0) with byte colours red, green, blue
+// and white, and `faces`, each with a uchar count and uint vertex numbers.
+std::string ply_square(bool big_endian, const std::vector<std::vector<std::uint32_t>>& faces) {
+    std::string data;
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const std::uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    for (int i = 0; i < 4; ++i) {
+        for (float v : {corners[i][0], corners[i][1], 0.f}) put(data, v, big_endian);
+        for (std::uint8_t c : colours[i]) put(data, c);
+    }
+    for (const std::vector<std::uint32_t>& face : faces) {
+        put(data, static_cast<std::uint8_t>(face.size()));
+        for (std::uint32_t v : face) put(data, v, big_endian);
+    }
+    return ply(big_endian ? "binary_big_endian" : "binary_little_endian",
+               "element vertex 4\n" + kXyz + kRgb + "element face " + std::to_string(faces.size()) +
+                   "\nproperty list uchar uint vertex_indices\n",
+               data);
+}
+
 // A binary STL file of `count` copies of the triangle, announcing `announced` of them.
 std::string stl_binary(const std::string& header, std::uint32_t announced, std::uint32_t count,
                        float y = 0) {
@@ -260,6 +280,8 @@ const GoodCase kGoodCases[] = {
              return d;
          }()),
      {1.5f, -2, 3, 0, 0, 0}, {}, {1, 0.5f, 0, 0, 0, 1}},
+    {"PlyBinaryColouredQuadThenTriangle", "s.ply", ply_square(true, {{0, 1, 2, 3}, {0, 2, 3}}),
+     {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 3, 0, 2, 3}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1}},
     {"PlyUtf8ByteOrderMarkAndLatin1Comment", "m.ply",
      "\xef\xbb\xbfply\nformat ascii 1.0\ncomment Cr\xe9\xe9 \xe0 la main\nobj_info \xa9\n" + kPlyTriangleHeader +
          "end_header\n" + kPlyTriangleText,
@@ -486,6 +508,10 @@ const BrokenCase kBrokenCases[] = {
      ": the file ends after 83 of 4294967295 vertices"},
     {"PlyBinaryIndexOutOfRange", "i.ply", ply("binary_big_endian", kPlyTriangleHeader, ply_triangle_data(true, -1)),
      ": face 1 of 1: vertex number -1 out of range (3 vertices)"},
+    {"PlyBinaryLaterFaceOutOfRange", "i.ply", ply_square(false, {{0, 1, 2}, {0, 1, 4}}),
+     ": face 2 of 2: vertex number 4 out of range (4 vertices)"},
+    {"PlyBinaryLaterFaceOfTwo", "i.ply", ply_square(false, {{0, 1, 2}, {0, 1}}),
+     ": face 2 of 2: a face needs at least 3 vertices"},
     {"PlyGarbageInTheHeader", "g.ply", "ply\n" + kElfStart, ":2: not a text file (byte 0x7f)"},
     {"StlEmpty", "e.stl", "", ":1: empty file"},
     {"StlNotAMesh", "n.stl", "hello\n", ": not an STL file (no 'solid' line, and too short for a binary header)"},
@@ -758,6 +784,17 @@ const NormalCase kNormalCases[] = {
     {"PlyNxNyNz", "n.ply", ply("ascii", "element vertex 3\n" + kXyz + kNxyz + "element face 1\n"
                                         "property list uchar int vertex_indices\n",
                                "0 0 0 0 0 1\n1 0 0 0 1 0\n0 1 0 1 0 0\n3 0 1 2\n"),
+     {0, 0, 1, 0, 1, 0, 1, 0, 0}},
+    {"PlyBinaryNxNyNz", "n.ply",
+     ply("binary_big_endian", "element vertex 3\n" + kXyz + kNxyz + "element face 1\n" + kFaces,
+         [] {
+             std::string d;
+             for (float v : {0.f, 0.f, 0.f, 0.f, 0.f, 1.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 0.f, 1.f, 0.f, 0.f})
+                 put(d, v, true);
+             put<std::uint8_t>(d, 3);
+             for (std::int32_t i : {0, 1, 2}) put(d, i, true);
+             return d;
+         }()),
      {0, 0, 1, 0, 1, 0, 1, 0, 0}},
     {"PlyWithoutNz", "n.ply", ply("ascii", "element vertex 1\n" + kXyz + "property float nx\nproperty float ny\n",
                                   "0 0 0 1 0\n"),
