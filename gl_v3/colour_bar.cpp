@@ -70,9 +70,17 @@ std::vector<double> multiples_inside(double low, double high, double step) {
     return values;
 }
 
+// How many of `values` lie more than a tenth of the range from both ends: the marks whose
+// labels will not crowd the ends' labels and be dropped in a short bar.
+std::size_t clear_of_the_ends(const std::vector<double>& values, double low, double high) {
+    const double near = (high - low) / 10;
+    return static_cast<std::size_t>(
+        std::count_if(values.begin(), values.end(), [&](double v) { return v - low > near && high - v > near; }));
+}
+
 // Round values between the ends: the multiples of the largest step of 1, 2 or 5 times a
-// power of ten that leaves at least kFewestInside of them (at most 8 then); none where
-// the ends are too close for their own digits.
+// power of ten that leaves at least kFewestInside of them clear of the ends (and those
+// next to the ends); none where the ends are too close for their own digits.
 constexpr std::size_t kFewestInside = 3;
 
 std::vector<double> round_values_inside(double low, double high, double& step) {
@@ -81,7 +89,7 @@ std::vector<double> round_values_inside(double low, double high, double& step) {
         for (const double m : {5.0, 2.0, 1.0}) {
             step = m * std::pow(10.0, e);
             std::vector<double> values = multiples_inside(low, high, step);
-            if (values.size() >= kFewestInside) return values;
+            if (clear_of_the_ends(values, low, high) >= kFewestInside) return values;
         }
     step = high - low;
     return {};

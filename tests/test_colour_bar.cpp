@@ -46,6 +46,9 @@ const TickCase kTickCases[] = {
     {"NegativeUpToZero", -0.3, 0, {"-0.3", "-0.25", "-0.2", "-0.15", "-0.1", "-0.05", "0"}},
     // Ends that are not round keep four significant digits.
     {"DataEnds", -0.98765432, 2.3456789, {"-0.9877", "0", "1", "2", "2.346"}},
+    // -1 and 1 lie next to the ends, so they do not count among the marks inside: a short
+    // bar drops them and still shows -0.5, 0 and 0.5.
+    {"MarksNextToTheEnds", -1.037, 1.005, {"-1.037", "-1", "-0.5", "0", "0.5", "1", "1.005"}},
     {"EqualEnds", 2, 2, {"2"}},
     {"EqualEndsAtZero", 0, 0, {"0"}},
 };
