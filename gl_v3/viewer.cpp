@@ -162,12 +162,13 @@ const std::vector<key_binding>& viewer_mouse() {
 namespace {
 
 // The help overlay of the key h: the rows of viewer_mouse() and viewer_keys(), their keys
-// in one column and their words, wrapped to the window's width, in the next; as large as
-// kHelpSize pixels a line, smaller where the window is too low for every line.
+// in one column and their words, wrapped left of the colour bar (or the window's right
+// edge), in the next; as large as kHelpSize pixels a line, smaller where the window is too
+// low for every line.
 constexpr float kHelpSize = 14, kSmallestHelpSize = 8, kHelpMargin = 10;
 
 struct HelpLayout {
-    int width = 0, height = 0;  // the window's size it was made for
+    int right = 0, height = 0;  // the right edge of its room and the window's height it was made for
     float size = 0;
     float words_x = 0;  // the words' column, window pixels from the left
     std::string keys;   // the keys' column, a line for each line of words
@@ -198,15 +199,16 @@ std::vector<std::string> wrapped(const std::string& text, float width, float siz
     return lines;
 }
 
-// The rows laid out at `size`: the key column as wide as its widest key.
-HelpLayout lay_out_help(int width, int height, float size) {
-    HelpLayout layout{width, height, size, 0, {}, {}};
+// The rows laid out at `size` left of the column `right`: the key column as wide as its
+// widest key.
+HelpLayout lay_out_help(int right, int height, float size) {
+    HelpLayout layout{right, height, size, 0, {}, {}};
     std::vector<key_binding> rows = viewer_mouse();
     rows.insert(rows.end(), viewer_keys().begin(), viewer_keys().end());
     int widest_key = 0;
     for (const key_binding& row : rows) widest_key = std::max(widest_key, detail::text_width(row.keys, size));
     layout.words_x = kHelpMargin + static_cast<float>(widest_key) + size;
-    const float words_width = static_cast<float>(width) - layout.words_x - kHelpMargin;
+    const float words_width = static_cast<float>(right) - layout.words_x - kHelpMargin;
     for (const key_binding& row : rows) {
         const std::vector<std::string> lines = wrapped(row.action, words_width, size);
         layout.keys += row.keys + std::string(lines.size(), '\n');
@@ -215,15 +217,16 @@ HelpLayout lay_out_help(int width, int height, float size) {
     return layout;
 }
 
-// The layout for a window of width x height, made again only when the size changes.
-const HelpLayout& help_layout(int width, int height) {
+// The layout left of the column `right` in a window `height` pixels high, made again only
+// when either changes.
+const HelpLayout& help_layout(int right, int height) {
     static HelpLayout layout;
-    if (layout.width == width && layout.height == height) return layout;
-    layout = lay_out_help(width, height, kHelpSize);
+    if (layout.right == right && layout.height == height) return layout;
+    layout = lay_out_help(right, height, kHelpSize);
     const auto lines = static_cast<float>(std::count(layout.words.begin(), layout.words.end(), '\n'));
     const float room = static_cast<float>(height) - 2 * kHelpMargin;
     if (lines * kHelpSize > room)
-        layout = lay_out_help(width, height, std::max(kSmallestHelpSize, std::floor(room / lines)));
+        layout = lay_out_help(right, height, std::max(kSmallestHelpSize, std::floor(room / lines)));
     return layout;
 }
 
@@ -233,7 +236,7 @@ namespace detail {
 
 void draw_help(const CanvasState& s) {
     if (!s.input.help_shown) return;
-    const HelpLayout& layout = help_layout(s.window.width, s.window.height);
+    const HelpLayout& layout = help_layout(colour_bar_left(s), s.window.height);
     draw_text(s, kHelpMargin, kHelpMargin, layout.keys, layout.size);
     draw_text(s, layout.words_x, kHelpMargin, layout.words, layout.size);
 }

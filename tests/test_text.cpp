@@ -342,4 +342,30 @@ TEST_P(HelpKey, PutsTheListOfKeysInTheWindowAndTakesItAway) {
 
 INSTANTIATE_TEST_SUITE_P(Text, HelpKey, ::testing::ValuesIn(kHelpCases), ParamName());
 
+bool same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool lit(Rgb p) { return !same(p, Rgb{0, 0, 0}); }
+
+TEST(HelpKeyBesideTheColourBar, WrapsItsLinesLeftOfTheBar) {
+    glout.open(480, 360);
+    ASSERT_TRUE(glout.colour_bar({0, 0, 1, 1, 0, 0}, -1, 1, "error"));
+    glout.refresh();
+    const Frame bar = last_frame();
+    int bar_left = bar.width;
+    for (int y = 0; y < bar.height; ++y)
+        for (int x = 0; x < bar.width; ++x)
+            if (lit(bar.at(x, y))) bar_left = std::min(bar_left, x);
+    ASSERT_GT(bar_left, bar.width / 2) << "the bar is at the right edge";
+
+    ASSERT_TRUE(glout.keyEventHandler(key_press('h')));
+    glout.refresh();
+    const Frame both = last_frame();
+    both.save_png(frame_dir() + "/help-beside-the-bar.png");
+    int changed = 0, rightmost = 0;
+    for (int y = 0; y < both.height; ++y)
+        for (int x = 0; x < both.width; ++x)
+            if (!same(both.at(x, y), bar.at(x, y))) ++changed, rightmost = std::max(rightmost, x);
+    EXPECT_GT(changed, 2000) << "the list is shown";
+    EXPECT_LT(rightmost, bar_left) << "the list reaches into the bar";
+}
+
 }  // namespace
