@@ -23,7 +23,16 @@ cmake --build "$build" -j"$(nproc)"
 # to suppress them by. Every test program checks instead just before SDL shuts down
 # (tests/support/leak_check.cpp); the check at exit is off. Programs that the tests run
 # as child processes (the demo, the examples) are leak-checked by the valgrind stage.
+#
+# intercept_tls_get_addr=0: this GCC's sanitizer guesses where a library's dynamic
+# thread-local block begins from 16 bytes before it, a glibc header that a block from
+# malloc does not have; when such a block lies 16 bytes past a page boundary (a chance of
+# ASLR: one or two test programs in a thousand here; Mesa's driver has such blocks), the leak check scans
+# a range made of those garbage bytes and its tracer dies ("Tracer caught signal 11").
+# Those blocks come from malloc, so the check still reaches them through glibc's own
+# table of them; only the guess is off.
 export ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0:strict_string_checks=1:detect_stack_use_after_return=1
+ASAN_OPTIONS+=:intercept_tls_get_addr=0
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # One job more than cores: the test programs spend part of their time waiting on X.

@@ -15,8 +15,9 @@ cmake --build "$build" -j"$(nproc)"
 
 mkdir -p "$build/corpus" "$build/corpus_files"
 # The check for leaks at exit runs before SDL shuts down (tests/support/leak_check.cpp);
-# the sanitizer's own, after the OpenGL driver is unloaded, is off.
-ASAN_OPTIONS=leak_check_at_exit=0 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
+# the sanitizer's own, after the OpenGL driver is unloaded, is off. Dynamic thread-local
+# blocks are not guessed at (see scripts/stages/20-sanitize.sh).
+ASAN_OPTIONS=leak_check_at_exit=0:intercept_tls_get_addr=0 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
   scripts/with-xvfb.sh "$build/tavro_fuzz_mesh" -max_total_time="$seconds" -max_len=512 -timeout=20 \
   -print_final_stats=1 -artifact_prefix="$build/" "$build/corpus" fuzz/corpus
 
