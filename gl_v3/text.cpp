@@ -96,14 +96,26 @@ int set_line_height(FT_Face face, int line) {
     return static_cast<int>(std::lround(line * face->ascender / span));
 }
 
-// The glyphs of one line, placed from pen position 0; `width` gets the line's width in
-// pixels (the last advance, or the last glyph's ink where that reaches further).
+// How far the font moves `next` towards (negative) or away from `previous` when they
+// stand side by side ("AV", "To"), in 26.6 fixed point rounded to whole pixels; 0 for the
+// first glyph of a line or a font without kerning.
+FT_Pos kerning(FT_Face face, const std::vector<PlacedGlyph>& previous, FT_UInt next) {
+    FT_Vector delta{0, 0};
+    if (!previous.empty() && FT_HAS_KERNING(face))
+        FT_Get_Kerning(face, previous.back().index, next, FT_KERNING_DEFAULT, &delta);
+    return delta.x;
+}
+
+// The glyphs of one line, placed from pen position 0 with the font's kerning; `width`
+// gets the line's width in pixels (the last advance, or the last glyph's ink where that
+// reaches further).
 std::vector<PlacedGlyph> place_line(FT_Face face, const std::vector<char32_t>& points, int& width) {
     std::vector<PlacedGlyph> glyphs;
     FT_Pos pen = 0, right = 0;
     for (char32_t point : points) {
         const FT_UInt index = FT_Get_Char_Index(face, point);
         if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) continue;
+        pen += kerning(face, glyphs, index);
         glyphs.push_back({index, pen});
         right = std::max(right, pen + face->glyph->metrics.horiBearingX + face->glyph->metrics.width);
         pen += face->glyph->advance.x;
@@ -296,15 +308,20 @@ void draw_image(const detail::CanvasState& s, int x, int y, int width, int heigh
 
 // Where text() and label() put their text: window pixels from the top-left, or from the
 // right and bottom edges for negative values (see GLcanvas::text()).
-float from_edge(float position, int extent, int window_extent) {
-    return position < 0 ? static_cast<float>(window_extent) + position - static_cast<float>(extent) : position;
+float from_edge(float position, float extent, int window_extent) {
+    return position < 0 ? static_cast<float>(window_extent) + position - extent : position;
 }
 
 void draw_placed_texts(const detail::CanvasState& s) {
+    const float scale = overlay_scale(s);
     for (const detail::TextState::Placed& t : s.text.texts) {
-        const detail::TextBox box = detail::measure_text(t.text, t.size);
-        detail::draw_text(s, from_edge(static_cast<float>(t.x), box.width, s.window.width),
-                          from_edge(static_cast<float>(t.y), box.height, s.window.height), t.text, t.size);
+        // Measured as drawn, at the buffer's scale: a picture drawn larger than the window
+        // rasterises the text at that size, where its kerning and hinting round otherwise,
+        // and text set from the right or bottom edge must end at that edge all the same.
+        const detail::TextBox box = detail::measure_text(t.text, t.size * scale);
+        detail::draw_text(s, from_edge(static_cast<float>(t.x), static_cast<float>(box.width) / scale, s.window.width),
+                          from_edge(static_cast<float>(t.y), static_cast<float>(box.height) / scale, s.window.height),
+                          t.text, t.size);
     }
 }
 

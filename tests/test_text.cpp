@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "frame_capture.h"
+#include "internal.h"
 #include "mesh_input.h"
 #include "param_name.h"
 #include "scratch_dir.h"
@@ -177,6 +178,41 @@ TEST(TextSize, EdgesOfLargeTextAreSharp) {
     }
     EXPECT_LE(widest_ramp, 2);
 }
+
+// Kerning: a pair drawn as one text against its two letters drawn side by side, the
+// second one the first one's width further on. Pairs that the font kerns close up.
+struct PairCase {
+    const char* name;
+    const char *first, *second;
+    bool kerned;
+};
+TAVRO_PRINT_CASE_AS_NAME(PairCase)
+
+const PairCase kPairCases[] = {
+    {"AV", "A", "V", true},
+    {"To", "T", "o", true},
+    {"HH", "H", "H", false},
+};
+
+class TextPair : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(TextPair, StandsAsTheFontKernsIt) {
+    const PairCase& c = GetParam();
+    open_with_background(0);
+    const Rgb black = {0, 0, 0}, white = {255, 255, 255};
+    const Ink together = ink_of_text(10, 10, std::string(c.first) + c.second, 48, black, white);
+    glout.text(10, 10, c.first, 48);
+    glout.text(10 + tavro::detail::text_width(c.first, 48), 10, c.second, 48);
+    glout.refresh();
+    const Ink apart = ink_of(last_frame(), black, white);
+    EXPECT_EQ(together.left, apart.left);
+    if (c.kerned)
+        EXPECT_LE(together.right, apart.right - 2);
+    else
+        EXPECT_EQ(together.right, apart.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, TextPair, ::testing::ValuesIn(kPairCases), ParamName());
 
 TEST(TextSize, LinesSplitAtNewlinesAndBadSizesDrawNoHarm) {
     open_with_background(0);
