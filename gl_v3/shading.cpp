@@ -195,21 +195,22 @@ void find_smooth_fans(const detail::MeshState& m, const CornerPositions& pos, do
     }
 }
 
-// The corners of the listed positions (`wanted`), grouped by position (a counting sort):
+// The corners of the positions that are not one smooth fan, grouped by position (a counting sort):
 // position p's corners are order[first[p]] to order[first[p + 1]] - 1.
 struct CornersByPosition {
     std::vector<std::uint32_t> order, first;
 };
 
-CornersByPosition group_corners(const CornerPositions& pos, const std::vector<bool>& wanted) {
+CornersByPosition group_corners(const CornerPositions& pos, const std::vector<PositionSum>& sums) {
+    const auto wanted = [&](std::uint32_t p) { return !sums[p].one_smooth_fan; };
     CornersByPosition g{{}, std::vector<std::uint32_t>(pos.count + 1, 0)};
     for (std::size_t i = 0; i < pos.corners.size(); ++i)
-        if (wanted[pos.of_corner(i)]) ++g.first[pos.of_corner(i) + 1];
+        if (wanted(pos.of_corner(i))) ++g.first[pos.of_corner(i) + 1];
     std::partial_sum(g.first.begin(), g.first.end(), g.first.begin());
     g.order.resize(g.first.back());
     std::vector<std::uint32_t> next(g.first.begin(), g.first.end() - 1);
     for (std::uint32_t i = 0; i < pos.corners.size(); ++i)
-        if (wanted[pos.of_corner(i)]) g.order[next[pos.of_corner(i)]++] = i;
+        if (wanted(pos.of_corner(i))) g.order[next[pos.of_corner(i)]++] = i;
     return g;
 }
 
@@ -246,8 +247,6 @@ void put_computed_normals(detail::MeshState& m, double crease) {
     const CornerPositions pos = number_positions(m);
     std::vector<PositionSum> sums(pos.count);
     find_smooth_fans(m, pos, crease, sums);
-    std::vector<bool> creased(pos.count);
-    for (std::size_t p = 0; p < pos.count; ++p) creased[p] = !sums[p].one_smooth_fan;
     for (std::size_t i = 0; i < m.corners.size(); ++i) {
         const PositionSum& s = sums[pos.of_corner(i)];
         if (!s.one_smooth_fan) continue;
@@ -256,7 +255,7 @@ void put_computed_normals(detail::MeshState& m, double crease) {
         const bool takes_all = !is_zero(weighted_normal(m, i / 3)) || crease_cos <= 0;
         put_corner_normal(m, i / 3, i % 3, takes_all ? unit(s.total) : Vec{});
     }
-    put_creased_normals(m, group_corners(pos, creased), crease_cos);
+    put_creased_normals(m, group_corners(pos, sums), crease_cos);
 }
 
 void shade(detail::CanvasState& s) {

@@ -1092,10 +1092,7 @@ std::uint64_t read_plain_faces(BinaryValues& in, const PlyElement& e, Type type,
             if (!v) return i;
             corners.push_back(*v);
         }
-        if (n == 3)
-            m.triangles.insert(m.triangles.end(), corners.begin(), corners.end());
-        else
-            add_face(corners, m);
+        add_face(corners, m);
         in.pass_over(1 + 4 * n);
     }
     return i;

@@ -378,9 +378,6 @@ TEST_P(HelpKey, PutsTheListOfKeysInTheWindowAndTakesItAway) {
 
 INSTANTIATE_TEST_SUITE_P(Text, HelpKey, ::testing::ValuesIn(kHelpCases), ParamName());
 
-bool same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-bool lit(Rgb p) { return !same(p, Rgb{0, 0, 0}); }
-
 TEST(HelpKeyBesideTheColourBar, WrapsItsLinesLeftOfTheBar) {
     glout.open(480, 360);
     ASSERT_TRUE(glout.colour_bar({0, 0, 1, 1, 0, 0}, -1, 1, "error"));
@@ -389,7 +386,7 @@ TEST(HelpKeyBesideTheColourBar, WrapsItsLinesLeftOfTheBar) {
     int bar_left = bar.width;
     for (int y = 0; y < bar.height; ++y)
         for (int x = 0; x < bar.width; ++x)
-            if (lit(bar.at(x, y))) bar_left = std::min(bar_left, x);
+            if (distance(bar.at(x, y), Rgb{0, 0, 0}) > 0) bar_left = std::min(bar_left, x);
     ASSERT_GT(bar_left, bar.width / 2) << "the bar is at the right edge";
 
     ASSERT_TRUE(glout.keyEventHandler(key_press('h')));
@@ -399,7 +396,7 @@ TEST(HelpKeyBesideTheColourBar, WrapsItsLinesLeftOfTheBar) {
     int changed = 0, rightmost = 0;
     for (int y = 0; y < both.height; ++y)
         for (int x = 0; x < both.width; ++x)
-            if (!same(both.at(x, y), bar.at(x, y))) ++changed, rightmost = std::max(rightmost, x);
+            if (distance(both.at(x, y), bar.at(x, y)) > 0) ++changed, rightmost = std::max(rightmost, x);
     EXPECT_GT(changed, 2000) << "the list is shown";
     EXPECT_LT(rightmost, bar_left) << "the list reaches into the bar";
 }
