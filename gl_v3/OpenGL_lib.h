@@ -117,6 +117,20 @@ enum event_type { ev_key = 1, ev_mouse = 2, ev_timer = 3, ev_user = 4 };
 // unchanged, outside this enum. One wheel notch is a press and a release of 4 or 5.
 enum button_t { btn_left = 1, btn_middle = 2, btn_right = 3, btn_wheelup = 4, btn_wheeldown = 5 };
 
+// Key codes, as event::keycode gives them (negated on release). A key that types a
+// character (letters, digits, signs, the space bar) has the code of its character without
+// Shift, so a program compares with 'q' or ' '; the other keys have the names below.
+// The values are SDL 1.2's key symbols, which the library has always reported.
+enum key_code {
+    key_backspace = 8, key_tab = 9, key_return = 13, key_escape = 27, key_space = 32, key_delete = 127,
+    key_kp0 = 256, key_kp1, key_kp2, key_kp3, key_kp4, key_kp5, key_kp6, key_kp7, key_kp8, key_kp9,
+    key_kp_period = 266, key_kp_divide, key_kp_multiply, key_kp_minus, key_kp_plus, key_kp_enter, key_kp_equals,
+    key_up = 273, key_down, key_right, key_left, key_insert, key_home, key_end, key_page_up, key_page_down,
+    key_f1 = 282, key_f2, key_f3, key_f4, key_f5, key_f6, key_f7, key_f8, key_f9, key_f10, key_f11, key_f12,
+    key_f13, key_f14, key_f15,
+    key_right_shift = 303, key_left_shift, key_right_ctrl, key_left_ctrl, key_right_alt, key_left_alt,
+};
+
 // One input record, filled by `glout >> ev`. Fields that the kind does not use are 0.
 //
 //   kind            keycode   pos_x, pos_y       button    time         rel_x, rel_y
@@ -127,8 +141,9 @@ enum button_t { btn_left = 1, btn_middle = 2, btn_right = 3, btn_wheelup = 4, bt
 //   button release  0         pointer position   -number   0            0
 //   timer tick      0         0                  0         tick count   0
 //
-// keycode: the SDL 1.2 key symbol ('a' is 97, 'l' is 108); Shift and the other
-//          modifiers are not reported, so Shift+l is 108 as well.
+// keycode: the key's code (key_code below: a letter, digit or sign key is its character
+//          in lower case, 'a' is 97, 'l' is 108); Shift and the other modifiers are not
+//          reported, so Shift+l is 108 as well.
 // pos_x, pos_y: window pixels, origin at the top left corner, y growing downward.
 // rel_x, rel_y: pixels moved since the previous motion report; right and down positive.
 // time: SDL's millisecond tick count (since SDL started) when the tick was posted.
@@ -244,6 +259,7 @@ const std::vector<key_binding>& viewer_mouse();
 
 namespace detail {
 struct CanvasState;  // the library's own
+struct ViewerState;
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------
@@ -502,6 +518,14 @@ public:
     // Everything else is show(). An empty function changes nothing.
     // Thread: main thread; to_user is called on it, from inside show().
     void show(const std::function<void(pick_result&)>& to_user);
+
+    // show() for a program that also reads records of its own: every record that the
+    // viewer does not use (ev_user records from post_event(), timer ticks, keys that are
+    // not among viewer_keys()) goes to `other`, in its place in the stream, before the
+    // frame that follows it is drawn; mouse records and the viewer's keys do not.
+    // `to_user` is as above; an empty function of either kind changes nothing.
+    // Thread: main thread; both functions are called on it, from inside show().
+    void show(const std::function<void(pick_result&)>& to_user, const std::function<void(const event&)>& other);
 
     // Arms the periodic timer: every `wait` milliseconds an ev_timer record joins the
     // event stream, unless the last tick is still waiting unread: then that period posts
@@ -838,8 +862,10 @@ private:
     GLcanvas();
 
     // Everything the canvas holds: window, view, mesh, drawing switches and input, in the
-    // library's own struct, so that the public interface does not change with it.
+    // library's own struct, so that the public interface does not change with it; and
+    // what the built-in viewer (show() and the two handlers) remembers, apart from it.
     const std::unique_ptr<detail::CanvasState> state;
+    const std::unique_ptr<detail::ViewerState> viewer;
 };
 
 // The canvas of the process, bound before main() runs.

@@ -532,31 +532,25 @@ int write_picture(const Options& o) {
     return glout.screenshot(o.output) ? 0 : 1;
 }
 
-// The window until it is closed, as show() runs it: the library's navigation and keys,
-// one frame once no more input waits. An ev_user record (with --watch, the FileWatch
-// posts one after each change of the file) shows the file again in the view the user has
-// made; a file that cannot be read is said in one line and the last mesh stays.
+// The window until it is closed, in show(): the library's navigation and keys, one
+// frame once no more input waits. An ev_user record (with --watch, the FileWatch posts
+// one after each change of the file) shows the file again in the view the user has made;
+// a file that cannot be read is said in one line and the last mesh stays.
 void run_window(const Options& o, meshfile::Placement placed) {
     const auto to_file = [&placed](pick_result& p) {
         p.x = p.x / placed.scale + placed.middle[0];
         p.y = p.y / placed.scale + placed.middle[1];
         p.z = p.z / placed.scale + placed.middle[2];
     };
-    place_first_view(o);
-    glout.rotate_abs_OC(0, 0, 0);
-    glout.refresh();
-    glout.lighting(true);
-    event ev;
-    while (glout >> ev) {
-        glout.mouseEventHandler(ev);
-        glout.keyEventHandler(ev, to_file);
-        if (ev.type == ev_user)
-            if (std::optional<meshfile::Mesh> mesh = load(o)) {
-                show_info(o, *mesh);
-                placed = hand_over(std::move(*mesh), glout.drawMode() == DRAW_WIREFRAME);
-            }
-        if (!glout.pending()) glout.refresh();
-    }
+    const auto reload = [&](const event& ev) {
+        if (ev.type != ev_user) return;
+        if (std::optional<meshfile::Mesh> mesh = load(o)) {
+            show_info(o, *mesh);
+            placed = hand_over(std::move(*mesh), glout.drawMode() == DRAW_WIREFRAME);
+        }
+    };
+    if (o.view) glout.standard_view(*o.view);  // otherwise show() places the model as place_first_view() does
+    glout.show(to_file, reload);
 }
 
 // Tells the reader that the watched file has changed.

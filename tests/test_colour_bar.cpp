@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frame_capture.h"
-#include "internal.h"
+#include "overlay/overlay.h"
 #include "param_name.h"
 #include "scratch_dir.h"
 #include "sdl_input.h"

@@ -11,7 +11,7 @@
 
 #include "child_process.h"
 #include "frame_capture.h"
-#include "internal.h"
+#include "overlay/overlay.h"
 #include "mesh_input.h"
 #include "param_name.h"
 #include "scratch_dir.h"

@@ -5,19 +5,17 @@
 // give each pixel 16 samples, 15 levels between a surface and what is behind it.
 //
 // The entry points come from EXT_framebuffer_object, EXT_framebuffer_multisample and
-// EXT_framebuffer_blit through SDL, so the library needs nothing beyond OpenGL 1.x to
-// link; a GL without them gives a picture of the window's own buffer instead.
-
-#include <SDL.h>
-#include <SDL_opengl.h>
+// EXT_framebuffer_blit through the platform, so the library needs nothing beyond OpenGL
+// 1.x to link; a GL without them gives a picture of the window's own buffer instead.
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "internal.h"
+#include "platform/platform.h"
+#include "render/fixed/fixed.h"
 
-namespace tavro {
+namespace tavro::detail {
 
 namespace {
 
@@ -41,7 +39,7 @@ struct FramebufferApi {
 
 template <class Function>
 void load(Function& f, const char* name) {
-    f = reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
+    f = reinterpret_cast<Function>(platform::gl_function(name));
 }
 
 FramebufferApi load_api() {
@@ -109,7 +107,7 @@ int usable_scale(int width, int height, int wanted) {
 
 // The frame drawn `scale` times as large: the viewport, points and lines grown to match,
 // so that reduced again they have their sizes in the window.
-void draw_scaled(const detail::CanvasState& s, int scale) {
+void draw_scaled(const CanvasState& s, int scale, const OverlayList& overlays) {
     GLint viewport[4];
     GLfloat line_width = 1;
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -117,7 +115,7 @@ void draw_scaled(const detail::CanvasState& s, int scale) {
     glViewport(0, 0, s.window.width * scale, s.window.height * scale);
     glPointSize(s.drawing.point_size * static_cast<float>(scale));
     glLineWidth(line_width * static_cast<float>(scale));
-    detail::draw_frame(s, s.mesh.mode, detail::depth_step_units());  // the framebuffer's own depth steps
+    draw_fixed_frame(s, s.mesh.mode, depth_step_units(), overlays);  // the framebuffer's own depth steps
     glLineWidth(line_width);
     glPointSize(s.drawing.point_size);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -147,10 +145,13 @@ std::vector<unsigned char> reduce(const std::vector<unsigned char>& large, int w
 
 }  // namespace
 
-namespace detail {
+int FixedFunctionRenderer::picture_scale(const CanvasState& s, int wanted) {
+    if (!load_api().complete()) return 0;
+    return usable_scale(s.window.width, s.window.height, wanted);
+}
 
-bool draw_into_framebuffer(const CanvasState& s, const PictureSampling& sampling, GLenum format,
-                           std::vector<unsigned char>& pixels) {
+bool FixedFunctionRenderer::draw_picture(const CanvasState& s, const PictureSampling& sampling, PixelFormat format,
+                                         const OverlayList& overlays, std::vector<unsigned char>& pixels) {
     // OpenGL state contract: binds its own framebuffer objects only while it draws and
     // reads, and leaves the framebuffer (the window's, or sdl12-compat's own object), the
     // viewport, the point size and the line width as it found them.
@@ -158,7 +159,7 @@ bool draw_into_framebuffer(const CanvasState& s, const PictureSampling& sampling
     if (!api.complete()) return false;
     GLint window_framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &window_framebuffer);
-    const int scale = usable_scale(s.window.width, s.window.height, sampling.scale);
+    const int scale = sampling.scale;
     const int width = s.window.width * scale, height = s.window.height * scale;
     const int samples = usable_samples(sampling.samples);
     bool drawn = false;
@@ -166,7 +167,7 @@ bool draw_into_framebuffer(const CanvasState& s, const PictureSampling& sampling
         Target drawn_into(api, width, height, samples, true);
         std::optional<Target> resolved;
         if (drawn_into.complete()) {
-            draw_scaled(s, scale);
+            draw_scaled(s, scale, overlays);
             if (samples > 0) {
                 // The samples of each pixel are resolved into one colour by the blit.
                 resolved.emplace(api, width, height, 0, false);
@@ -175,8 +176,8 @@ bool draw_into_framebuffer(const CanvasState& s, const PictureSampling& sampling
                 api.blit(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
                 api.bind_framebuffer(GL_FRAMEBUFFER_EXT, resolved->framebuffer);
             }
-            read_pixels(width, height, format, GL_COLOR_ATTACHMENT0_EXT, pixels);
-            pixels = reduce(pixels, s.window.width, s.window.height, format == GL_RGBA ? 4 : 3, scale);
+            read_pixels(width, height, gl_format(format), GL_COLOR_ATTACHMENT0_EXT, pixels);
+            pixels = reduce(pixels, s.window.width, s.window.height, channels(format), scale);
             drawn = true;
         }
     }
@@ -184,6 +185,4 @@ bool draw_into_framebuffer(const CanvasState& s, const PictureSampling& sampling
     return drawn;
 }
 
-}  // namespace detail
-
-}  // namespace tavro
+}  // namespace tavro::detail

@@ -1,12 +1,11 @@
 // The canvas's state, in one place. Every field has one owner: the file named beside its
-// group, which alone writes it (the others may read). The public header declares the
+// group, which alone writes it (the others may read). Plain data: neither SDL's nor
+// OpenGL's types appear here, so every room may read it. The public header declares the
 // canvas only; this header is the library's own and is not installed.
 #pragma once
 
 #include "OpenGL_lib.h"
-#include "storage.h"
-
-#include <SDL.h>
+#include "base/storage.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,13 +43,33 @@ struct uninitialised_allocator : std::allocator<T> {
 template <class T>
 using array = std::vector<T, uninitialised_allocator<T>>;
 
-// window.cpp: the window and the figures that follow its size.
+// A layout kept for the figures it was made for (window size, room, scale), so that a
+// frame allocates nothing; made again when they change. One kind for every overlay.
+struct LayoutKey {
+    int width = 0, height = 0, right = 0;
+    float scale = 0;
+    bool operator==(const LayoutKey& o) const {
+        return width == o.width && height == o.height && right == o.right && scale == o.scale;
+    }
+};
+template <class Layout>
+struct Laid {
+    LayoutKey key;  // 0 x 0: none yet
+    Layout layout;
+    bool valid_for(const LayoutKey& k) const { return key.width > 0 && key == k; }
+};
+
+// core/window.cpp: the window and the figures that follow its size.
 struct WindowState {
     int width = 0;  // pixels; 0 until open()
     int height = 0;
     float fovx = 0;              // horizontal view angle value, degrees
     float fovy = 0;              // vertical field of view, degrees (45 once open)
     float distance_per_pixel = 0;  // model units per pixel at distance 1 from the eye
+    // The projection matrix, column-major, as the renderer's perspective makes it: 45
+    // degrees vertically, the window's aspect, near 0.1 and far 1000. Picking and labels
+    // read it here, never from the GL.
+    double projection[16] = {};
     std::string title;           // empty: the program's name
     bool resizable = true;
     int display_fd = -1;  // the display connection the reader sleeps on, or -1 (none)
@@ -58,33 +77,34 @@ struct WindowState {
     bool is_open() const { return width > 0; }
 };
 
-// canvas.cpp: how SDL's video started (the canvas may restart it off screen).
+// platform/: how the platform's video started (the canvas may restart it off screen).
 struct VideoState {
     bool started = false;
-    std::string start_error;        // SDL's error if video did not start
-    const char* driver = nullptr;   // the driver the canvas named, or null: SDL's choice
-    bool without_display = false;   // the dummy driver stands in for a missing display
-    std::string error_prefix;       // before each failure line on stderr
+    std::string start_error;        // the platform's error if video did not start
+    const char* driver = nullptr;   // the driver the canvas named, or null: the platform's choice
+    bool without_display = false;   // a driver without windows stands in for a missing display
 };
 
-// view.cpp: the model-view matrix V and its inverse, column-major (element 4c + r is row
-// r of column c). OpenGL's model-view matrix is loaded from `modelview` whenever it
-// changes; the library never reads it back.
+// core/view.cpp: the model-view matrix V and its inverse, column-major (element 4c + r is
+// row r of column c). The renderer's model-view matrix is loaded from `modelview`
+// whenever it changes; the library never reads it back.
 struct ViewState {
     float modelview[16] = {};
     float inverse[16] = {};  // the viewer's axes and position in model coordinates
     bool placed = false;     // placed by the program (fit_view(), set_view()): show() keeps it
-    bool home_set = false;   // the viewer's first view is recorded in `home`
-    float home[16] = {};     // the view the viewer started from (the key 0 goes back to it)
+    std::uint64_t starts = 0;  // views started from the identity by open(): the viewer's
+                               // first view belongs to one of them
 };
 
-// mesh.cpp: the arrays that are drawn.
+// core/mesh.cpp: the arrays that are drawn. How triangles are laid out in them is known
+// to core/mesh.h and the fixed-function renderer alone; everything else goes through
+// core/mesh.h.
 struct MeshState {
     DrawMode mode = DRAW_POINTS;
     array<float> colors;                 // (r, g, b) per drawn vertex
     array<float> vertices;               // (x, y, z) per drawn vertex
     array<float> normals;                // (x, y, z) per drawn vertex, DRAW_TRIANGLES;
-                                         // rewritten in place by shading.cpp
+                                         // rewritten in place by core/shading.cpp
     std::vector<std::uint32_t> indices;  // drawn in DRAW_POINTS and DRAW_LINES
     std::vector<std::uint32_t> corners;  // input vertex numbers of the kept triangles
     std::uint64_t version = 0;           // counts the writes of the drawn arrays (shading.cpp too)
@@ -105,13 +125,10 @@ struct FrameShape {
     float background[4];
 };
 
-// drawing.cpp: the switches that shape a frame.
+// core/frame.cpp: the switches that shape a frame.
 struct DrawingState {
     bool lighting = false;  // the lighting switch last chosen with lighting()
     float point_size = 1;   // pixels across a point
-    // Units of polygon offset that push the wireframe's black faces behind their own
-    // edges, measured for each new window.
-    float wireframe_offset_units = 1;
     // The colour every frame starts from, (r, g, b, alpha) from 0 to 1; black and opaque
     // until background() is called.
     float background[4] = {0, 0, 0, 1};
@@ -122,14 +139,14 @@ struct DrawingState {
     std::optional<FrameShape> kept;
 };
 
-// shading.cpp: flat or smooth normals.
+// core/shading.cpp: flat or smooth normals.
 struct ShadingState {
     bool smooth = false;         // smooth_shading(); flat by default
     float crease_degrees = 60;   // faces meeting at a sharper angle keep an edge
     std::vector<float> given_normals;  // setNormals(): (x, y, z) per input vertex, or none
 };
 
-// colour_bar.cpp: the colour bar over the frame.
+// overlay/colour_bar.cpp: the colour bar over the frame.
 // A value marked beside the bar, and its label as the bar shows it.
 struct Tick {
     double value;
@@ -155,34 +172,28 @@ struct ColourBarState {
     double low = 0;
     double high = 0;
     std::string title;
-    bool hidden = false;  // hidden with the viewer's key b, kept for showing again
+    bool hidden = false;  // hidden (the viewer's key b), kept for showing again
     // Made when the bar is set: its marks, and its text's measures in pixels.
     std::vector<Tick> ticks;
     std::vector<int> label_widths;  // one per tick
     int text_height = 0;
     int title_width = 0;  // 0 without a title
     std::vector<float> strip_colours;  // (r, g, b) per corner of the strip, two a row
-    // The layout for the window size it was made for (0 x 0: none yet); kept across
-    // frames, so that a frame allocates nothing, and made again at a new size.
-    mutable ColourBarLayout layout;
-    mutable std::vector<float> strip_corners;  // (x, y) per corner: left and right, row by row up
-    mutable int laid_out_width = 0, laid_out_height = 0;
+    // The layout for the window it was made for, and the strip's corners in it.
+    Laid<ColourBarLayout> layout;
+    std::vector<float> strip_corners;  // (x, y) per corner: left and right, row by row up
     bool shown() const { return !colours.empty() && !hidden; }
 };
 
-// events.cpp and viewer.cpp: the stream and what the navigation remembers of it.
+// core/events.cpp: the stream.
 struct InputState {
     bool quit = false;  // the event stream has ended; never set back
-    SDL_TimerID timer = nullptr;  // the armed periodic timer, or none
+    bool timer_armed = false;     // the periodic timer runs
     bool pointer_seen = false;    // a mouse record has been read
     int pointer_x = -1, pointer_y = -1;  // its position
-    bool left_held = false;  // viewer.cpp
-    bool middle_held = false;
-    bool right_held = false;
-    bool help_shown = false;  // viewer.cpp: the key h's list over the picture
 };
 
-// text.cpp: what text() and label() put over the mesh.
+// overlay/text.cpp: what text() and label() put over the mesh.
 struct TextState {
     struct Placed {
         int x, y;  // window pixels; negative from the right and bottom edges
@@ -197,14 +208,58 @@ struct TextState {
     std::vector<Placed> texts;
     std::vector<Anchored> labels;
     // Counts the changes of what the overlay pass draws: texts, labels, the colour bar and
-    // the key h's list (see overlay_changed()).
+    // the panel (see overlay_changed()).
     std::uint64_t version = 0;
 };
 
+// overlay/panel.cpp: a list of keys and what they do over the picture (the viewer's key
+// h shows its own), laid out in two columns left of the colour bar.
+struct PanelLayout {
+    float size = 0;     // pixels a line
+    float words_x = 0;  // the words' column, window pixels from the left
+    std::string keys;   // the keys' column, a line for each line of words
+    std::string words;
+};
+struct PanelState {
+    std::vector<key_binding> rows;  // empty: no panel
+    Laid<PanelLayout> layout;
+};
+
+// overlay/overlays.cpp: what the overlay pass hands the renderer, made again for each
+// frame into the same arrays (a frame that draws what it drew before allocates nothing).
+// Positions are window pixels from the top-left; images are in buffer pixels from the
+// bottom-left, at the scale they are drawn.
+struct OverlayItem {
+    // An RGBA image; a strip of triangles in per-corner colours; a closed outline; separate
+    // line segments (two ends each); a square point.
+    enum Kind { image, strip, outline, ticks, mark } kind;
+    float rgb[3];
+    float x, y;          // mark: its centre; image: its bottom-left corner in buffer pixels
+    float size;          // mark: pixels across, in buffer pixels
+    int width, height;   // image
+    const std::uint8_t* rgba = nullptr;  // image: rows bottom up
+    const float* corners = nullptr;      // strip: (x, y) per corner
+    const float* colours = nullptr;      // strip: (r, g, b) per corner
+    int first = 0;                       // outline, ticks: their first (x, y) end in OverlayList::points
+    int count = 0;                       // corners or ends
+};
+struct OverlayList {
+    std::vector<OverlayItem> items;
+    std::vector<float> points;  // the outlines' and ticks' ends
+    bool empty() const { return items.empty(); }
+};
+
+// The glyph rasteriser and the strings it has made (overlay/text.cpp).
+struct TextStore;
+
+class Renderer;
+
 // State shared with other threads lives in the file that owns it, not here: the reader's
-// wake-up descriptor (wakeup.cpp), the waiting tick flag and the records that
-// post_event() holds (events.cpp).
+// wake-up descriptor (platform/wakeup.cpp), the waiting tick flag (platform/timer.cpp)
+// and the records that post_event() holds (core/events.cpp).
 struct CanvasState {
+    CanvasState();
+    ~CanvasState();
     VideoState video;
     WindowState window;
     ViewState view;
@@ -214,6 +269,11 @@ struct CanvasState {
     ColourBarState colour_bar;
     InputState input;
     TextState text;
+    PanelState panel;
+    OverlayList overlays;
+    std::string error_prefix;  // before each line the library writes on stderr
+    std::shared_ptr<TextStore> text_store;  // made with the first text measured
+    std::unique_ptr<Renderer> renderer;  // made with the first window
 };
 
 }  // namespace tavro::detail

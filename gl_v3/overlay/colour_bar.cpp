@@ -3,13 +3,15 @@
 // edge.
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "overlay/overlay.h"
 
 namespace tavro {
 
@@ -183,13 +185,14 @@ namespace {
 constexpr float kTextSize = 13;
 
 // The bar's text measured: the labels of its marks and its title.
-void measure(detail::ColourBarState& bar) {
-    const detail::TextBox title = detail::measure_text(bar.title, kTextSize);
+void measure(detail::CanvasState& s) {
+    detail::ColourBarState& bar = s.colour_bar;
+    const detail::TextBox title = detail::measure_text(s, bar.title, kTextSize);
     bar.title_width = bar.title.empty() ? 0 : title.width;
     bar.text_height = title.height;
     bar.label_widths.clear();
     for (const detail::Tick& t : bar.ticks) {
-        const detail::TextBox box = detail::measure_text(t.label, kTextSize);
+        const detail::TextBox box = detail::measure_text(s, t.label, kTextSize);
         bar.label_widths.push_back(box.width);
         bar.text_height = std::max(bar.text_height, box.height);
     }
@@ -208,8 +211,8 @@ void set_strip_colours(detail::ColourBarState& bar) {
     }
 }
 
-void set_strip_corners(const detail::ColourBarState& bar) {
-    const detail::ColourBarLayout& l = bar.layout;
+void set_strip_corners(detail::ColourBarState& bar) {
+    const detail::ColourBarLayout& l = bar.layout.layout;
     const std::size_t rows = strip_rows(bar);
     const float left = static_cast<float>(l.strip_x), right = left + static_cast<float>(l.strip_width);
     bar.strip_corners.clear();
@@ -220,65 +223,77 @@ void set_strip_corners(const detail::ColourBarState& bar) {
     }
 }
 
-// The strip from its client arrays (immediate mode would allocate in the driver at every
-// frame); the arrays are disabled again after.
-void draw_strip(const detail::ColourBarState& bar) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, bar.strip_corners.data());
-    glColorPointer(3, GL_FLOAT, 0, bar.strip_colours.data());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(2 * strip_rows(bar)));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
+// The strip: its corners' positions and colours stay in the bar's state while the frame
+// is drawn.
+void add_strip(const detail::ColourBarState& bar, detail::OverlayList& list) {
+    detail::OverlayItem strip{};
+    strip.kind = detail::OverlayItem::strip;
+    strip.corners = bar.strip_corners.data();
+    strip.colours = bar.strip_colours.data();
+    strip.count = static_cast<int>(2 * strip_rows(bar));
+    list.items.push_back(strip);
+}
+
+// An item of `kind` in the text's colour over the (x, y) ends `ends`, kept in the list's points.
+void add_lines(const detail::CanvasState& s, detail::OverlayList& list, detail::OverlayItem::Kind kind,
+               std::initializer_list<float> ends) {
+    detail::OverlayItem item{};
+    item.kind = kind;
+    const std::array<float, 3> colour = detail::text_colour(s);
+    std::copy(colour.begin(), colour.end(), item.rgb);
+    item.first = static_cast<int>(list.points.size() / 2);
+    item.count = static_cast<int>(ends.size() / 2);
+    list.points.insert(list.points.end(), ends);
+    list.items.push_back(item);
 }
 
 // The outline around the strip and the marks beside it, in the text's colour; lines on
 // pixel centres.
-void draw_outline_and_marks(const detail::CanvasState& s, const detail::ColourBarLayout& l) {
-    glColor3fv(detail::text_colour(s).data());
+void add_outline_and_marks(const detail::CanvasState& s, const detail::ColourBarLayout& l, detail::OverlayList& list) {
     const float left = static_cast<float>(l.strip_x) - 0.5f, right = left + static_cast<float>(l.strip_width) + 1;
     const float top = static_cast<float>(l.strip_y) - 0.5f, bottom = top + static_cast<float>(l.strip_height) + 1;
-    glBegin(GL_LINE_LOOP);
-    glVertex2f(left, top);
-    glVertex2f(right, top);
-    glVertex2f(right, bottom);
-    glVertex2f(left, bottom);
-    glEnd();
-    glBegin(GL_LINES);
+    add_lines(s, list, detail::OverlayItem::outline, {left, top, right, top, right, bottom, left, bottom});
+    add_lines(s, list, detail::OverlayItem::ticks, {});
+    detail::OverlayItem& ticks = list.items.back();
     for (const detail::ColourBarLayout::Mark& m : l.marks)
         if (m.kept) {
             const float y = static_cast<float>(m.y) + 0.5f;
-            glVertex2f(right, y);
-            glVertex2f(right + kMarkLength, y);
+            list.points.insert(list.points.end(), {right, y, right + kMarkLength, y});
+            ticks.count += 2;
         }
-    glEnd();
 }
 
 // The labels beside their marks and the title above.
-void draw_words(const detail::CanvasState& s, const detail::ColourBarLayout& l) {
+void add_words(detail::CanvasState& s, const detail::ColourBarLayout& l, detail::OverlayList& list, float scale) {
     const std::vector<detail::Tick>& ticks = s.colour_bar.ticks;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         if (!l.marks[i].kept) continue;
-        const detail::TextBox box = detail::measure_text(ticks[i].label, kTextSize);
-        detail::draw_text(s, static_cast<float>(l.label_x), static_cast<float>(l.marks[i].y - box.height / 2),
-                          ticks[i].label, kTextSize);
+        const detail::TextBox box = detail::measure_text(s, ticks[i].label, kTextSize);
+        detail::add_text(s, list, static_cast<float>(l.label_x), static_cast<float>(l.marks[i].y - box.height / 2),
+                         ticks[i].label, kTextSize, scale);
     }
     if (l.title)
-        detail::draw_text(s, static_cast<float>(l.title_x), static_cast<float>(l.title_y), s.colour_bar.title, kTextSize);
+        detail::add_text(s, list, static_cast<float>(l.title_x), static_cast<float>(l.title_y), s.colour_bar.title,
+                         kTextSize, scale);
+}
+
+detail::LayoutKey layout_key(const detail::CanvasState& s) { return {s.window.width, s.window.height, 0, 0}; }
+
+detail::ColourBarLayout lay_out(const detail::CanvasState& s) {
+    const detail::ColourBarState& bar = s.colour_bar;
+    return detail::lay_out_colour_bar(s.window.width, s.window.height, bar.ticks, bar.label_widths, bar.text_height,
+                                      bar.title_width);
 }
 
 // The bar's layout for the window's current size, laid out again only when the size has
 // changed since it was last laid out.
-const detail::ColourBarLayout& colour_bar_layout(const detail::CanvasState& s) {
-    const detail::ColourBarState& bar = s.colour_bar;
-    if (bar.laid_out_width != s.window.width || bar.laid_out_height != s.window.height) {
-        bar.layout = detail::lay_out_colour_bar(s.window.width, s.window.height, bar.ticks, bar.label_widths,
-                                                bar.text_height, bar.title_width);
-        bar.laid_out_width = s.window.width;
-        bar.laid_out_height = s.window.height;
+const detail::ColourBarLayout& colour_bar_layout(detail::CanvasState& s) {
+    detail::ColourBarState& bar = s.colour_bar;
+    if (!bar.layout.valid_for(layout_key(s))) {
+        bar.layout = {layout_key(s), lay_out(s)};
         set_strip_corners(bar);
     }
-    return bar.layout;
+    return bar.layout.layout;
 }
 
 }  // namespace
@@ -287,21 +302,23 @@ namespace detail {
 
 int colour_bar_left(const CanvasState& s) {
     if (!s.colour_bar.shown()) return s.window.width;
-    const ColourBarLayout& l = colour_bar_layout(s);
+    const Laid<ColourBarLayout>& kept = s.colour_bar.layout;
+    const ColourBarLayout l = kept.valid_for(layout_key(s)) ? kept.layout : lay_out(s);
     return l.drawn ? l.left : s.window.width;
 }
 
-void draw_colour_bar(const CanvasState& s) {
+void hide_colour_bar(CanvasState& s, bool hidden) {
+    if (!s.colour_bar.colours.empty()) s.colour_bar.hidden = hidden;
+    overlay_changed(s);
+}
+
+void add_colour_bar(CanvasState& s, OverlayList& list, float scale) {
     if (!s.colour_bar.shown()) return;
-    // OpenGL state contract: called in the overlay pass (window pixels from the top left,
-    // no lighting, no depth test, no culling), which set that state and puts it back;
-    // changes the current colour, which the pass restores as well, and leaves the client
-    // arrays disabled, as a frame does.
     const ColourBarLayout& l = colour_bar_layout(s);
     if (!l.drawn) return;
-    draw_strip(s.colour_bar);
-    draw_outline_and_marks(s, l);
-    draw_words(s, l);
+    add_strip(s.colour_bar, list);
+    add_outline_and_marks(s, l, list);
+    add_words(s, l, list, scale);
 }
 
 }  // namespace detail
@@ -327,9 +344,9 @@ bool GLcanvas::colour_bar(const std::vector<float>& Colours, double Low, double 
     bar.high = High;
     bar.title = Title;
     bar.ticks = detail::colour_bar_ticks(Low, High);
-    measure(bar);
+    measure(*state);
     set_strip_colours(bar);
-    bar.laid_out_width = bar.laid_out_height = 0;
+    bar.layout = {};
     detail::overlay_changed(*state);
     return true;
 }

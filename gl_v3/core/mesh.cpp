@@ -1,4 +1,5 @@
-// Mesh storage: setVertices() turns the caller's arrays into the arrays that are drawn.
+// Mesh storage: setVertices() turns the caller's arrays into the arrays that are drawn,
+// laid out as core/mesh.h says.
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "internal.h"
+#include "core/core.h"
+#include "core/mesh.h"
 
 namespace tavro {
 

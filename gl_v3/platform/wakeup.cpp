@@ -11,9 +11,9 @@
 
 #include <atomic>
 
-#include "internal.h"
+#include "platform/platform.h"
 
-namespace tavro::detail {
+namespace tavro::detail::platform {
 
 namespace {
 
@@ -54,7 +54,7 @@ int window_display_fd() {
     return -1;
 }
 
-}  // namespace tavro::detail
+}  // namespace tavro::detail::platform
 
 // SDL_PushEvent of the program's own code comes here first, where the dynamic linker
 // finds this definition before SDL's: always with the static library, and with the
@@ -68,6 +68,6 @@ extern "C" int SDL_PushEvent(SDL_Event* event) {
         return -1;
     }
     const int result = push(event);
-    if (result == 0) tavro::detail::wake_reader();
+    if (result == 0) tavro::detail::platform::wake_reader();
     return result;
 }

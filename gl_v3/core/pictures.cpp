@@ -4,10 +4,10 @@
 // A picture is the frame that refresh() would present, drawn into the back buffer and
 // read from there before any swap: once presented, a frame cannot be read back on every
 // driver (Mesa's llvmpipe gives black from the front buffer). The frame stays there, and
-// the next refresh() presents it without drawing it again if nothing changed meanwhile. The PNG is made in memory
-// first and then written whole, so a failure leaves no part of a file behind.
+// the next refresh() presents it without drawing it again if nothing changed meanwhile.
+// The PNG is made in memory first and then written whole, so a failure leaves no part of
+// a file behind.
 
-#include <SDL_opengl.h>
 #include <png.h>
 
 #include <cerrno>
@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "base/output.h"
+#include "core/core.h"
+#include "overlay/overlay.h"
+#include "render/renderer.h"
 
 namespace tavro {
 
@@ -30,15 +33,15 @@ bool picture_failed(const detail::CanvasState& s, const std::string& path, const
 }
 
 // How a picture's pixels are read and written: RGB, or RGBA for a see-through background.
-struct PixelFormat {
-    GLenum gl;
+struct PngFormat {
+    detail::PixelFormat pixels;
     int png_colour_type;
     int channels;
 };
 
-PixelFormat picture_format(const detail::CanvasState& s) {
-    if (s.drawing.transparent()) return {GL_RGBA, PNG_COLOR_TYPE_RGBA, 4};
-    return {GL_RGB, PNG_COLOR_TYPE_RGB, 3};
+PngFormat picture_format(const detail::CanvasState& s) {
+    if (s.drawing.transparent()) return {detail::PixelFormat::rgba, PNG_COLOR_TYPE_RGBA, 4};
+    return {detail::PixelFormat::rgb, PNG_COLOR_TYPE_RGB, 3};
 }
 
 // A smoothed picture: 4 samples a pixel (Mesa's software renderer gives at most 4) at
@@ -51,17 +54,17 @@ constexpr detail::PictureSampling kPlainPicture = {0, 1};
 // visual, and smooth edges need samples, which the window's own buffer does not give
 // back (its samples are resolved only when the frame is presented); every other picture
 // is read from the buffer that frames are drawn into.
-std::vector<unsigned char> draw_picture(detail::CanvasState& s, const PixelFormat& format) {
+std::vector<unsigned char> draw_picture(detail::CanvasState& s, const PngFormat& format) {
     std::vector<unsigned char> pixels;
-    const detail::PictureSampling& sampling = s.drawing.smooth_edges ? kSmoothPicture : kPlainPicture;
-    if ((s.drawing.transparent() || s.drawing.smooth_edges) && detail::draw_into_framebuffer(s, sampling, format.gl, pixels))
-        return pixels;
+    if (s.drawing.transparent() || s.drawing.smooth_edges) {
+        const detail::PictureSampling& wanted = s.drawing.smooth_edges ? kSmoothPicture : kPlainPicture;
+        const int scale = s.renderer->picture_scale(s, wanted.scale);
+        if (scale > 0 && s.renderer->draw_picture(s, {wanted.samples, scale}, format.pixels,
+                                                  detail::overlays_at(s, static_cast<float>(scale)), pixels))
+            return pixels;
+    }
     detail::draw_frame_to_keep(s);  // the next refresh() presents it as it is
-    // GL_BACK of a window; sdl12-compat may give a framebuffer object's colour attachment
-    // instead, which has no GL_BACK.
-    GLint draw_buffer = GL_BACK;
-    glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
-    detail::read_pixels(s.window.width, s.window.height, format.gl, static_cast<GLenum>(draw_buffer), pixels);
+    s.renderer->read_frame(s, format.pixels, pixels);
     return pixels;
 }
 
@@ -110,7 +113,7 @@ bool write_rows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 
 }
 
 // libpng's bound on the size of a PNG file of width x height pixels in `format`.
-png_alloc_size_t largest_png(int width, int height, const PixelFormat& format) {
+png_alloc_size_t largest_png(int width, int height, const PngFormat& format) {
     png_image image{};
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
@@ -121,7 +124,7 @@ png_alloc_size_t largest_png(int width, int height, const PixelFormat& format) {
 // The PNG file of bottom-up rows in `format`, or an empty array with libpng's reason in
 // `error`.
 std::vector<unsigned char> encode_png(const std::vector<unsigned char>& bottom_up, int width, int height,
-                                      const PixelFormat& format, std::string& error) {
+                                      const PngFormat& format, std::string& error) {
     const std::size_t row_bytes = static_cast<std::size_t>(width) * format.channels;
     // The file gets the rows from the top down; libpng only reads them.
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
@@ -202,31 +205,12 @@ std::string replace_file(const std::string& path, const std::vector<unsigned cha
 
 }  // namespace
 
-namespace detail {
-
-void read_pixels(int width, int height, GLenum format, GLenum buffer, std::vector<unsigned char>& pixels) {
-    // OpenGL state contract: reads `buffer` with rows packed tight, and leaves the read
-    // buffer and GL_PACK_ALIGNMENT as it found them.
-    pixels.resize(static_cast<std::size_t>(width) * height * (format == GL_RGBA ? 4 : 3));
-    GLint alignment = 4;
-    GLint read_buffer = GL_BACK;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glGetIntegerv(GL_READ_BUFFER, &read_buffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(buffer);
-    glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels.data());
-    glReadBuffer(static_cast<GLenum>(read_buffer));
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-}
-
-}  // namespace detail
-
 bool GLcanvas::screenshot(const std::string& FileName) {
     detail::CanvasState& s = *state;
     if (!s.window.is_open()) return picture_failed(s, FileName, "the window is not open (call open() first)");
     const int width = s.window.width, height = s.window.height;
     std::string error;
-    const PixelFormat format = picture_format(s);
+    const PngFormat format = picture_format(s);
     const std::vector<unsigned char> png =
         encode_png(draw_picture(s, format), width, height, format, error);
     if (png.empty()) return picture_failed(s, FileName, error);

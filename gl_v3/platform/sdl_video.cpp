@@ -1,20 +1,4 @@
-// The one canvas of the process: its creation before main(), SDL's start and the choice
-// of video driver, and the failure lines that the library writes.
-
-#include <SDL.h>
-
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-#include "internal.h"
-
-namespace tavro {
-
-// =======================================================================================
-// Video at start-up
-// =======================================================================================
+// SDL 1.2's start-up: the choice of video driver and the OpenGL attributes.
 //
 // SDL 1.2 left to itself with no display goes down its list of drivers to those that
 // draw text on the terminal (writing its control codes even for --help); none of them
@@ -24,6 +8,15 @@ namespace tavro {
 // driver, which keeps the event stream and timer working and opens no window. A failure
 // to start video does not end the process before main(): open() reports it, so that a
 // program that never opens the canvas (--help) runs with or without a display.
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace tavro::detail::platform {
 
 namespace {
 
@@ -55,7 +48,7 @@ void request_gl_attributes() {
 // environment only while SDL reads it, so that programs started later make their own
 // choice. Requests the window's OpenGL attributes, or records SDL's error for open()
 // (SDL 1.2 takes no OpenGL attributes without video). True if video runs.
-bool start_video(detail::VideoState& v, const char* driver) {
+bool start_video_with(VideoState& v, const char* driver) {
     if (driver) setenv("SDL_VIDEODRIVER", driver, 1);
     v.driver = driver;
     v.without_display = driver && std::strcmp(driver, "dummy") == 0;
@@ -70,69 +63,21 @@ bool start_video(detail::VideoState& v, const char* driver) {
 
 // Video moves off screen for a canvas that only makes pictures where SDL has a driver for
 // it (sdl12-compat), video runs elsewhere, and the user named no driver.
-bool can_move_off_screen(const detail::VideoState& v) {
+bool can_move_off_screen(const VideoState& v) {
     const bool off_screen = v.driver && std::strcmp(v.driver, "offscreen") == 0;
     return v.started && !off_screen && sdl_over_sdl2() && !variable_set("SDL_VIDEODRIVER");
 }
 
 }  // namespace
 
-namespace detail {
+void start_video(VideoState& v) { start_video_with(v, video_driver_to_choose()); }
 
-void move_video_off_screen(CanvasState& s) {
-    if (s.window.is_open() || !can_move_off_screen(s.video)) return;
+void move_video_off_screen(VideoState& v, bool window_open) {
+    if (window_open || !can_move_off_screen(v)) return;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (!start_video(s.video, "offscreen")) start_video(s.video, video_driver_to_choose());
+    if (!start_video_with(v, "offscreen")) start_video_with(v, video_driver_to_choose());
 }
 
-void report(const CanvasState& s, const char* format, ...) {
-    std::fputs(s.video.error_prefix.c_str(), stderr);
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-}
+void shut_down_at_exit() { std::atexit(SDL_Quit); }
 
-void exit_if_video_missing(const CanvasState& s) {
-    if (!s.video.started) {
-        report(s, "Couldn't initialize SDL: %s\n", s.video.start_error.c_str());
-        std::exit(1);
-    }
-    if (s.video.without_display) {
-        report(s,
-               "No display to open a window on (DISPLAY is not set): run the program on a virtual "
-               "display, such as xvfb-run -a PROGRAM, or with sdl12-compat, which draws without one\n");
-        std::exit(1);
-    }
-}
-
-}  // namespace detail
-
-// =======================================================================================
-// The canvas
-// =======================================================================================
-
-GLcanvas& glout = GLcanvas::instance();
-
-GLcanvas& GLcanvas::instance() {
-    // Constructed on the first call (during static initialisation, through glout); its
-    // destructor is registered at exit after SDL_Quit, so it runs before SDL shuts down.
-    static GLcanvas single_inst;
-    return single_inst;
-}
-
-GLcanvas::GLcanvas() : state(new detail::CanvasState) {
-    // SDL's timer service starts with the first timer (see timer()): classic SDL 1.2 runs
-    // it as a thread that wakes every millisecond, armed timer or not. A failure to start
-    // video is reported by open(): a program that opens no window runs on.
-    start_video(state->video, video_driver_to_choose());
-    std::atexit(SDL_Quit);
-}
-
-GLcanvas::~GLcanvas() = default;
-
-void GLcanvas::error_prefix(const std::string& Prefix) { state->video.error_prefix = Prefix; }
-
-GLcanvas::operator const void*() const { return state->input.quit ? nullptr : this; }
-
-}  // namespace tavro
+}  // namespace tavro::detail::platform

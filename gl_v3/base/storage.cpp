@@ -1,7 +1,7 @@
 // Memory for the stored arrays: large ones mapped at 2 MiB boundaries and marked for huge
 // pages, small ones from operator new.
 
-#include "storage.h"
+#include "base/storage.h"
 
 #include <sys/mman.h>
 

@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "internal.h"
+#include "core/core.h"
+#include "core/mesh.h"
 
 namespace tavro {
 
@@ -21,6 +22,7 @@ struct Vec {
 };
 
 Vec at(const float* a, std::size_t k) { return {a[3 * k], a[3 * k + 1], a[3 * k + 2]}; }
+Vec at(const float* p) { return {p[0], p[1], p[2]}; }
 Vec minus(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -29,20 +31,10 @@ Vec unit(Vec a) {
     return len > 0 ? Vec{a.x / len, a.y / len, a.z / len} : Vec{};
 }
 
-// Stored vertex of the first winding's corner c (0, 1, 2) of stored triangle pair t, and
-// of the second winding's copy of the same corner (corners 2, 1, 3 there).
-std::size_t front_corner(std::size_t t, std::size_t c) { return 6 * t + c; }
-std::size_t back_corner(std::size_t t, std::size_t c) { return 6 * t + 3 + (c == 2 ? 2 : 1 - c); }
-
-// Puts N at both copies of corner c of pair t: N on the first winding, -N on the second.
+// Puts n at corner c of kept triangle t.
 void put_corner_normal(detail::MeshState& m, std::size_t t, std::size_t c, Vec n) {
-    float* front = &m.normals[3 * front_corner(t, c)];
-    float* back = &m.normals[3 * back_corner(t, c)];
     const float v[3] = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
-    for (int a = 0; a < 3; ++a) {
-        front[a] = v[a];
-        back[a] = -v[a];
-    }
+    detail::put_corner_normal(m, t, c, v);
 }
 
 // The program's normal of each corner (normalised), where it gave one for every vertex.
@@ -61,8 +53,8 @@ bool finite(Vec a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isf
 // position), which thus adds nothing to the normals of the corners beside it. Worked out
 // again on each pass rather than kept: memory that is new to the process costs more.
 Vec weighted_normal(const detail::MeshState& m, std::size_t t) {
-    const float* v = m.vertices.data();
-    const Vec p1 = at(v, front_corner(t, 0)), p2 = at(v, front_corner(t, 1)), p3 = at(v, front_corner(t, 2));
+    const Vec p1 = at(detail::corner_position(m, t, 0)), p2 = at(detail::corner_position(m, t, 1)),
+              p3 = at(detail::corner_position(m, t, 2));
     const Vec w = cross(minus(p2, p1), minus(p3, p2));
     return finite(w) ? w : Vec{};
 }
@@ -152,7 +144,7 @@ CornerPositions number_positions(const detail::MeshState& m) {
     PositionNumbers numbers(std::min(vertices, corners.size()));
     for (std::size_t i = 0; i < corners.size(); ++i) {
         std::uint32_t& n = of_vertex[corners[i]];
-        if (n == kNone) n = numbers.number(&m.vertices[3 * front_corner(i / 3, i % 3)]);
+        if (n == kNone) n = numbers.number(detail::corner_position(m, i / 3, i % 3));
     }
     return {corners, std::move(of_vertex), numbers.count()};
 }
@@ -176,7 +168,7 @@ void find_smooth_fans(const detail::MeshState& m, const CornerPositions& pos, do
                       std::vector<PositionSum>& sums) {
     const double half = crease / 2 - 1e-4;
     const double half_cos = std::cos(half);
-    const std::size_t pairs = m.corners.size() / 3;
+    const std::size_t pairs = detail::kept_triangles(m);
     for (std::size_t t = 0; t < pairs; ++t) {
         const Vec w = weighted_normal(m, t);
         for (std::size_t i = 3 * t; i < 3 * t + 3; ++i) {

@@ -1,0 +1,99 @@
+// The overlay pass: what is drawn over the mesh at the end of every frame, as a list of
+// items for the renderer: the labels at their model points, the texts at their window
+// positions, the colour bar and the panel.
+
+#include <algorithm>
+#include <cmath>
+
+#include "overlay/overlay.h"
+
+namespace tavro {
+
+namespace {
+
+// Where text() and label() put their text: window pixels from the top-left, or from the
+// right and bottom edges for negative values (see GLcanvas::text()).
+float from_edge(float position, float extent, int window_extent) {
+    return position < 0 ? static_cast<float>(window_extent) + position - extent : position;
+}
+
+void add_placed_texts(detail::CanvasState& s, detail::OverlayList& list, float scale) {
+    for (const detail::TextState::Placed& t : s.text.texts) {
+        // Measured as drawn, at the buffer's scale: a picture drawn larger than the window
+        // rasterises the text at that size, where its kerning and hinting round otherwise,
+        // and text set from the right or bottom edge must end at that edge all the same.
+        const detail::TextBox box = detail::measure_text(s, t.text, t.size * scale);
+        detail::add_text(s, list, from_edge(static_cast<float>(t.x), static_cast<float>(box.width) / scale, s.window.width),
+                         from_edge(static_cast<float>(t.y), static_cast<float>(box.height) / scale, s.window.height),
+                         t.text, t.size, scale);
+    }
+}
+
+// The window pixel (from the top-left) where the model point p shows under the current
+// view and the library's projection, or false when p lies behind the eye (or in its plane).
+bool project(const detail::CanvasState& s, const float p[3], float& x, float& y) {
+    const float* m = s.view.modelview;
+    const double* projection = s.window.projection;
+    double eye[4];
+    for (int r = 0; r < 4; ++r) eye[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+    if (!(eye[2] < 0)) return false;
+    double clip[4];
+    for (int r = 0; r < 4; ++r)
+        clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] + projection[8 + r] * eye[2] +
+                  projection[12 + r] * eye[3];
+    if (!(clip[3] > 0)) return false;
+    x = static_cast<float>((clip[0] / clip[3] + 1) / 2 * s.window.width);
+    y = static_cast<float>((1 - clip[1] / clip[3]) / 2 * s.window.height);
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+// The label's mark: a square of kMarkPixels in the text's colour, ringed by one pixel of
+// the background's, centred on the window pixel that holds (x, y).
+constexpr float kMarkPixels = 5;
+void add_mark(const detail::CanvasState& s, detail::OverlayList& list, float x, float y, float scale) {
+    detail::OverlayItem ring{};
+    ring.kind = detail::OverlayItem::mark;
+    ring.x = std::floor(x) + 0.5f;
+    ring.y = std::floor(y) + 0.5f;
+    ring.size = (kMarkPixels + 2) * scale;
+    std::copy(s.drawing.background, s.drawing.background + 3, ring.rgb);
+    detail::OverlayItem ink = ring;
+    ink.size = kMarkPixels * scale;
+    const std::array<float, 3> colour = detail::text_colour(s);
+    std::copy(colour.begin(), colour.end(), ink.rgb);
+    list.items.push_back(ring);
+    list.items.push_back(ink);
+}
+
+void add_labels(detail::CanvasState& s, detail::OverlayList& list, float scale) {
+    for (const detail::TextState::Anchored& l : s.text.labels) {
+        float x, y;
+        if (!project(s, l.point, x, y)) continue;
+        add_mark(s, list, x, y, scale);
+        const detail::TextBox box = detail::measure_text(s, l.text, l.size);
+        detail::add_text(s, list, x + kMarkPixels, y - static_cast<float>(box.height) / 2, l.text, l.size, scale);
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+const OverlayList& overlays_at(CanvasState& s, float scale) {
+    OverlayList& list = s.overlays;
+    list.items.clear();
+    list.points.clear();
+    if (!s.window.is_open()) return list;
+    trim_text_store(s);
+    add_labels(s, list, scale);
+    add_placed_texts(s, list, scale);
+    add_colour_bar(s, list, scale);
+    add_panel(s, list, scale);
+    return list;
+}
+
+void overlay_changed(CanvasState& s) { ++s.text.version; }
+
+}  // namespace detail
+
+}  // namespace tavro

@@ -1,0 +1,100 @@
+// The fixed-function renderer's OpenGL state: what every frame relies on, set for each
+// new window, and the switches that change it.
+
+#include <GL/glu.h>
+
+#include "render/fixed/fixed.h"
+
+namespace tavro::detail {
+
+std::unique_ptr<Renderer> make_fixed_function_renderer() { return std::make_unique<FixedFunctionRenderer>(); }
+
+int channels(PixelFormat f) { return f == PixelFormat::rgba ? 4 : 3; }
+
+void FixedFunctionRenderer::window_made(const CanvasState& s) {
+    // OpenGL state contract. Set here whenever the window is made (open, and again at
+    // every new size, which may come with a new context) and relied on by every frame:
+    // viewport and projection, GL_MODELVIEW as the current matrix mode holding the view,
+    // smooth shading, the background as the clear colour (black until background() sets
+    // another; changed otherwise only by apply_background()), depth test with the default
+    // depth function, counter-clockwise front faces with back faces as the culled side,
+    // filled polygons, points of the point size (changed otherwise only by
+    // apply_point_size()), light 1 fixed in eye space and colour material for both faces;
+    // GL_CULL_FACE and GL_LIGHTING as the draw mode and the lighting switch want them
+    // (switched otherwise only by apply_mode_switches()); GL_MULTISAMPLE on exactly while
+    // smooth edges are on (it acts only in a multisampled window or picture; changed
+    // otherwise only by apply_smooth_edges()); GL_RESCALE_NORMAL on; light 0,
+    // GL_NORMALIZE and blending stay off.
+    // Every piece of state that a window needs belongs here, nowhere else.
+    const WindowState& w = s.window;
+    const float aspect = static_cast<float>(w.width) / static_cast<float>(w.height);
+    glViewport(0, 0, w.width, w.height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(w.fovy, aspect, 0.1, 1000);  // the projection that s.window.projection holds
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // Given while the model-view matrix is the identity: the light stays fixed relative
+    // to the eye, shining from the direction (1, 0, 1).
+    const GLfloat LightPosition[4] = {2, 0, 2, 0};
+    glLightfv(GL_LIGHT1, GL_POSITION, LightPosition);
+    load_view(s);
+
+    glShadeModel(GL_SMOOTH);
+    apply_background(s);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    apply_point_size(s);
+    wireframe_offset_units_ = depth_step_units();
+
+    const GLfloat LightAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
+    const GLfloat LightDiffuse[4] = {1, 1, 1, 0};
+    glLightfv(GL_LIGHT1, GL_AMBIENT, LightAmbient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, LightDiffuse);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    // Normals are unit length in model units; a view that fit_view() scaled would scale
+    // them too, and the light with them. Exact for a view without scale.
+    glEnable(GL_RESCALE_NORMAL);
+    apply_mode_switches(s);
+    apply_smooth_edges(s);
+}
+
+void FixedFunctionRenderer::load_view(const CanvasState& s) { glLoadMatrixf(s.view.modelview); }
+
+void FixedFunctionRenderer::apply_mode_switches(const CanvasState& s) {
+    // OpenGL state contract: GL_CULL_FACE is on exactly in the two triangle modes, and
+    // GL_LIGHTING exactly in DRAW_TRIANGLES with the lighting switch set.
+    if (s.mesh.triangles())
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    if (s.mesh.mode == DRAW_TRIANGLES && s.drawing.lighting)
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
+}
+
+void FixedFunctionRenderer::apply_background(const CanvasState& s) {
+    // OpenGL state contract: the clear colour is the background; its alpha is 0 unless the
+    // background is see-through (a window without alpha bits ignores it).
+    const float* bg = s.drawing.background;
+    glClearColor(bg[0], bg[1], bg[2], s.drawing.transparent() ? bg[3] : 0);
+}
+
+void FixedFunctionRenderer::apply_point_size(const CanvasState& s) { glPointSize(s.drawing.point_size); }
+
+void FixedFunctionRenderer::apply_smooth_edges(const CanvasState& s) {
+    if (s.drawing.smooth_edges)
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+}
+
+}  // namespace tavro::detail

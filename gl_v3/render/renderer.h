@@ -1,0 +1,70 @@
+// The renderer seam: everything the canvas draws or reads back goes through this
+// interface, and only its implementations call OpenGL. The first is the fixed-function
+// renderer (render/fixed/), which draws the canvas's mesh exactly as the library always
+// has; a shader renderer is another implementation of the same class, chosen when the
+// window is made.
+//
+// A renderer reads the canvas's state (const) and never writes it; what it measures of
+// its context (the depth steps, the largest buffers) it keeps itself. Every call runs on
+// the main thread with the window's context current.
+#pragma once
+
+#include "base/state.h"
+
+#include <memory>
+#include <vector>
+
+namespace tavro::detail {
+
+// The pixels of a picture, read back.
+enum class PixelFormat { rgb, rgba };
+int channels(PixelFormat f);
+
+// How a picture is sampled: `samples` a pixel (0: one) at `scale` times the window's size.
+struct PictureSampling {
+    int samples;
+    int scale;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // A new window, which may come with a new context: sets every piece of state that the
+    // frames rely on (the viewport, the projection, the light, the switches below).
+    virtual void window_made(const CanvasState& s) = 0;
+
+    // The switches, each set again when it changes: the view (s.view.modelview), culling
+    // and lighting for the draw mode and the lighting switch, the background, the point
+    // size and smooth edges.
+    virtual void load_view(const CanvasState& s) = 0;
+    virtual void apply_mode_switches(const CanvasState& s) = 0;
+    virtual void apply_background(const CanvasState& s) = 0;
+    virtual void apply_point_size(const CanvasState& s) = 0;
+    virtual void apply_smooth_edges(const CanvasState& s) = 0;
+
+    // Draws the frame into the back buffer: cleared to the background, the mesh drawn as
+    // `mode` (the mesh's own mode, but for picking), then `overlays` over it.
+    virtual void draw_frame(const CanvasState& s, DrawMode mode, const OverlayList& overlays) = 0;
+
+    // The depth (0 near to 1 far) of the frame at buffer pixel (x, row), rows from the
+    // bottom; drawn at that pixel only, with no colour written.
+    virtual float depth_at(const CanvasState& s, int x, int row) = 0;
+
+    // Reads the frame just drawn into the back buffer, window-sized, rows bottom up.
+    virtual void read_frame(const CanvasState& s, PixelFormat format, std::vector<unsigned char>& pixels) = 0;
+
+    // The largest scale up to `wanted` at which a picture of the window can be drawn off
+    // screen, or 0 where the GL cannot draw off screen at all.
+    virtual int picture_scale(const CanvasState& s, int wanted) = 0;
+    // Draws the frame off screen with an alpha channel, sampled as asked (its scale from
+    // picture_scale()), `overlays` laid out at that scale, and reads it at the window's
+    // size, rows bottom up. False, with nothing drawn, where it cannot.
+    virtual bool draw_picture(const CanvasState& s, const PictureSampling& sampling, PixelFormat format,
+                              const OverlayList& overlays, std::vector<unsigned char>& pixels) = 0;
+};
+
+// The fixed-function renderer (OpenGL 1.1 and later).
+std::unique_ptr<Renderer> make_fixed_function_renderer();
+
+}  // namespace tavro::detail
