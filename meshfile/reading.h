@@ -124,8 +124,10 @@ void add_warning(Mesh& m, std::string line);
 std::string count_of(std::size_t n, std::string_view what);
 
 // Without branches: the three tests are cheaper than a mispredicted jump, and loops over
-// many vertices stay straight.
-inline bool is_finite_vertex(const float* p) { return std::isfinite(p[0]) & std::isfinite(p[1]) & std::isfinite(p[2]); }
+// many vertices stay straight (the int says that the & is meant, not &&).
+inline bool is_finite_vertex(const float* p) {
+    return static_cast<int>(std::isfinite(p[0])) & std::isfinite(p[1]) & std::isfinite(p[2]);
+}
 
 // The mesh as it is handed out: vertices that are not finite (`non_finite` of them) left
 // out; the file's own colours when every vertex has one, else colours by height (y)
