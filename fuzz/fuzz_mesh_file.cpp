@@ -1,4 +1,4 @@
-// Fuzz target for the mesh viewer's file readers (meshfile/meshfile.cpp): the first byte
+// Fuzz target for the mesh viewer's file readers (meshfile/): the first byte
 // picks the format (OBJ, OFF, PLY, STL), the rest is the file. A file is either refused
 // with one line that names it, or read into a mesh that setVertices can take as it is:
 // every vertex a finite position and a colour from 0 to 1, every index a vertex, whole
