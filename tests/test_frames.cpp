@@ -15,6 +15,7 @@
 #include "frame_capture.h"
 #include "mesh_input.h"
 #include "param_name.h"
+#include "view_matrices.h"
 
 namespace {
 
@@ -33,10 +34,8 @@ struct Spot {
 // The window pixel onto which the model point (x, y, z) falls while the model is moved
 // `distance` along the viewing axis and not turned (vertical field of view 45 degrees).
 Spot project(double x, double y, double z, double distance = kDistance) {
-    const double pi = 3.141592653589793;
-    const double pixels_per_unit = kHeight / 2.0 / std::tan(22.5 * pi / 180) / (distance - z);
-    return {static_cast<int>(std::floor(kWidth / 2.0 + x * pixels_per_unit)),
-            static_cast<int>(std::floor(kHeight / 2.0 - y * pixels_per_unit))};
+    const Pixel p = seen_at({x, y, z - distance}, kWidth, kHeight);
+    return {static_cast<int>(std::floor(p[0])), static_cast<int>(std::floor(p[1]))};
 }
 
 Colour colour_at(const Frame& f, Spot s) {

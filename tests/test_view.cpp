@@ -1,7 +1,6 @@
 // The view transforms: the model-view matrix they build, and the inverse they keep seen
 // through the transforms that read it.
 #include <SDL_opengl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -68,24 +67,13 @@ TEST(ViewPixel, TenPixelsRightAtDistanceSix) {
     expect_inverse_acts(1e-6f);
 }
 
-// Where the model origin appears in the window: x from the left, y from the bottom.
-std::array<double, 2> origin_on_screen() {
-    double mv[16], proj[16], x, y, z;
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, proj);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    gluProject(0, 0, 0, mv, proj, viewport, &x, &y, &z);
-    return {x, y};
-}
-
 TEST(ViewPixel, OriginFollowsThePixelsAfterTurns) {
     turned_start();
-    const auto before = origin_on_screen();
-    glout.translate_abs_pixel(-37, 21);
-    const auto after = origin_on_screen();
+    const Pixel before = on_screen({0, 0, 0});
+    glout.translate_abs_pixel(-37, 21);  // left and up
+    const Pixel after = on_screen({0, 0, 0});
     EXPECT_NEAR(after[0] - before[0], -37, 1e-3);
-    EXPECT_NEAR(after[1] - before[1], 21, 1e-3);
+    EXPECT_NEAR(after[1] - before[1], -21, 1e-3);
 }
 
 struct PixelDepthCase {

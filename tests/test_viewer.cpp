@@ -51,59 +51,203 @@ void start_view() {
 }
 
 // ---- Motion table --------------------------------------------------------------------
+// What a drag does as the user sees it: where points of the model go in the eye's space
+// and on the screen, worked out here from the turn and the pan the drag should make.
+
+constexpr double kPi = 3.141592653589793;
+
+// A turn as the user sees it: degrees about the viewer's x (right), y (up) and z (towards
+// the viewer) directions, counter-clockwise seen from their tips; its length is the angle
+// turned, its direction the axis.
+using Turn = Point;
+
+enum class Pivot { origin, eye };  // the point that keeps its place while the model turns
+
+struct Seen {
+    Turn turn;
+    Pivot about;
+    double right, down;  // then the model origin's move on the screen, in pixels
+};
+
+const Seen kStill = {{0, 0, 0}, Pivot::origin, 0, 0};
+
+Seen turned_about_origin(const Turn& turn) { return {turn, Pivot::origin, 0, 0}; }
+Seen turned_about_eye(const Turn& turn) { return {turn, Pivot::eye, 0, 0}; }
+Seen panned(double right, double down) { return {{0, 0, 0}, Pivot::origin, right, down}; }
+
+struct Drag {
+    std::vector<int> pressed;  // buttons pressed (and released) before the motion
+    int rel_x, rel_y;          // the pointer's motion, pixels right and down
+};
 
 struct MotionCase {
     std::string name;
-    std::vector<int> pressed;  // buttons pressed before the motion
-    int rel_x, rel_y;
-    std::function<void()> expected;  // the transform calls the motion must equal
-    bool moves;                      // whether the view changes at all
+    Drag input;
+    Seen expected;
 };
+TAVRO_PRINT_CASE_AS_NAME(MotionCase)
+
+// The turn of a drag of the left and right buttons together: the view turns by its field
+// of view for a drag across the whole window, 45 degrees over its height and fovx over its
+// width (640 x 480 pixels), so that the scene goes the pointer's way.
+Turn eye_turn(int rel_x, int rel_y) { return {-45.0 * rel_y / 480, -fovx_of(640, 480) * rel_x / 640, 0}; }
 
 const MotionCase kMotions[] = {
-    {"LeftHorizontal", {1}, 10, 0, [] { glout.rotate_abs_OC(0, 5, 0); }, true},
-    {"LeftVertical", {1}, 0, 10, [] { glout.rotate_abs_OC(5, 0, 0); }, true},
-    {"LeftOddPixels", {1}, 7, -3, [] { glout.rotate_abs_OC(-1.5f, 3.5f, 0); }, true},
-    {"MiddleHorizontal", {2}, 10, 0, [] { glout.rotate_abs_OC(0, 0, -5); }, true},
-    {"MiddleVerticalRollsZero", {2}, 0, 10, [] {}, false},
-    {"RightVertical", {3}, 0, 10, [] { glout.translate_abs_pixel(0, -10); }, true},
-    {"RightDiagonal", {3}, 5, -4, [] { glout.translate_abs_pixel(5, 4); }, true},
-    {"LeftRight", {1, 3}, 10, 6, [] { glout.rotate_abs_Viewer_pixel(-3, -5); }, true},
-    {"LeftRightIgnoresMiddle", {1, 2, 3}, 10, 6, [] { glout.rotate_abs_Viewer_pixel(-3, -5); }, true},
-    {"LeftMiddle", {1, 2}, 4, 2,
-     [] {
-         glout.rotate_abs_OC(1, 2, 0);
-         glout.rotate_abs_OC(0, 0, -2);
-     },
-     true},
-    {"MiddleRight", {2, 3}, 4, 2,
-     [] {
-         glout.rotate_abs_OC(0, 0, -2);
-         glout.translate_abs_pixel(4, -2);
-     },
-     true},
-    {"NoButton", {}, 10, 10, [] {}, false},
-    {"ReleasedButton", {1, -1}, 10, 10, [] {}, false},
+    // Left: the model turns about its origin, half a degree per pixel, about the screen's
+    // line across the drag; its near side goes the pointer's way.
+    {"LeftHorizontal", {{1}, 10, 0}, turned_about_origin({0, 5, 0})},
+    {"LeftVertical", {{1}, 0, 10}, turned_about_origin({5, 0, 0})},
+    {"LeftOddPixels", {{1}, 7, -3}, turned_about_origin({-1.5, 3.5, 0})},
+    // Middle: the model rolls about the viewing axis, half a degree per pixel of
+    // horizontal motion, clockwise on the screen for a drag to the right.
+    {"MiddleHorizontal", {{2}, 10, 0}, turned_about_origin({0, 0, -5})},
+    {"MiddleLeftwards", {{2}, -6, 0}, turned_about_origin({0, 0, 3})},
+    {"MiddleVerticalRollsZero", {{2}, 0, 10}, kStill},
+    // Right: the model origin follows the pointer on the screen.
+    {"RightVertical", {{3}, 0, 10}, panned(0, 10)},
+    {"RightDiagonal", {{3}, 5, -4}, panned(5, -4)},
+    // Left and right: the view turns about the eye.
+    {"LeftRight", {{1, 3}, 10, 6}, turned_about_eye(eye_turn(10, 6))},
+    {"LeftRightAcrossTheWidth", {{1, 3}, 640, 0}, turned_about_eye(eye_turn(640, 0))},
+    {"LeftRightIgnoresMiddle", {{1, 2, 3}, 10, 6}, turned_about_eye(eye_turn(10, 6))},
+    // Left and middle: the turn and the roll, both about the model origin.
+    {"LeftMiddle", {{1, 2}, 4, 2}, turned_about_origin({1, 2, -2})},
+    // Middle and right: the roll, then the origin follows the pointer.
+    {"MiddleRight", {{2, 3}, 4, 2}, {{0, 0, -2}, Pivot::origin, 4, 2}},
+    {"NoButton", {{}, 10, 10}, kStill},
+    {"ReleasedButton", {{1, -1}, 10, 10}, kStill},
 };
+
+Point plus(const Point& a, const Point& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Point times(double k, const Point& a) { return {k * a[0], k * a[1], k * a[2]}; }
+double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double length(const Point& a) { return std::sqrt(dot(a, a)); }
+Point cross(const Point& a, const Point& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// v turned by `turn` about the line through 0 (Rodrigues' formula).
+Point turned(const Turn& turn, const Point& v) {
+    const double degrees = length(turn);
+    if (degrees == 0) return v;
+    const Point axis = times(1 / degrees, turn);
+    const double c = std::cos(degrees * kPi / 180), s = std::sin(degrees * kPi / 180);
+    return plus(plus(times(c, v), times(s, cross(axis, v))), times((1 - c) * dot(axis, v), axis));
+}
+
+// The point that keeps its place while the model turns, in eye coordinates, the model
+// origin standing at `origin` before the motion.
+Point pivot_of(const Seen& seen, const Point& origin) {
+    return seen.about == Pivot::origin ? origin : Point{0, 0, 0};
+}
+
+// Where the motion `seen` takes the point at eye coordinates p, the model origin standing
+// at eye coordinates `origin` before it: the turn about the pivot, then the pan at the
+// origin's depth.
+Point moved(const Seen& seen, const Point& origin, const Point& p) {
+    const Point pivot = pivot_of(seen, origin);
+    const Point q = plus(turned(seen.turn, minus(p, pivot)), pivot);
+    const double depth = -plus(turned(seen.turn, minus(origin, pivot)), pivot)[2];
+    const double unit = depth / pixels_per_unit(480);  // the model units of a pixel there
+    return plus(q, {seen.right * unit, -seen.down * unit, 0});
+}
+
+// How far from where `turn` takes it a point `reach` units from the pivot may be when the
+// handler makes the turn as turns about two or three of the viewer's axes, one after the
+// other: their second-order difference, the products of their angles in radians (nothing
+// for a turn about one axis), and the rounding of floats.
+double turn_tolerance(const Turn& turn, double reach) {
+    const Point r = times(kPi / 180, turn);
+    return 1e-5 + (std::fabs(r[0] * r[1]) + std::fabs(r[0] * r[2]) + std::fabs(r[1] * r[2])) * reach;
+}
+
+// Points of the model that show its motion, in model coordinates: its origin and the
+// points a unit from it right of, above and in front of it as the view stands now (a
+// left drag carries the one in front the pointer's way; a roll turns the other two on
+// the screen).
+std::vector<Point> probes() {
+    const Mat to_model = inverse();
+    const Point origin = transformed(modelview(), {0, 0, 0});
+    std::vector<Point> points;
+    for (const Point& offset : {Point{0, 0, 0}, Point{1, 0, 0}, Point{0, 1, 0}, Point{0, 0, 1}})
+        points.push_back(transformed(to_model, plus(origin, offset)));
+    return points;
+}
+
+// The eye's position in model coordinates.
+Point eye_in_model() { return transformed(inverse(), {0, 0, 0}); }
+
+void expect_same_point(const Point& actual, const Point& expected, double tolerance, const std::string& what) {
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(actual[k], expected[k], tolerance) << what << " coordinate " << k;
+}
+
+// The view before a drag: the model-view matrix, the model origin in eye coordinates and
+// on the screen, and the eye in model coordinates.
+struct Before {
+    Mat modelview;
+    Point origin;
+    Pixel origin_seen;
+    Point eye;
+};
+
+Before view_before() {
+    return {modelview(), transformed(modelview(), {0, 0, 0}), on_screen({0, 0, 0}), eye_in_model()};
+}
+
+// Each of the model points `points` is now where `seen` takes it, in the eye's space and
+// on the screen.
+void expect_moved(const Seen& seen, const Before& before, const std::vector<Point>& points) {
+    const Mat mv = modelview();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point from = transformed(before.modelview, points[i]), to = moved(seen, before.origin, from);
+        const double tolerance = turn_tolerance(seen.turn, length(minus(from, pivot_of(seen, before.origin))));
+        const std::string what = "probe " + std::to_string(i);
+        expect_same_point(transformed(mv, points[i]), to, tolerance, what + " in eye coordinates");
+        const Pixel shown = on_screen(points[i]), want = seen_at(to, 640, 480);
+        const double pixels = 0.01 + tolerance * pixels_per_unit(480) / -to[2];
+        EXPECT_NEAR(shown[0], want[0], pixels) << what << " on the screen, x";
+        EXPECT_NEAR(shown[1], want[1], pixels) << what << " on the screen, y";
+    }
+}
+
+// The pivot kept its place: the eye its position in model coordinates; or the model
+// origin its depth and its place on the screen, but for the pan.
+void expect_pivot_kept(const Seen& seen, const Before& before) {
+    if (seen.about == Pivot::eye) {
+        expect_same_point(eye_in_model(), before.eye, 1e-4, "the eye in model coordinates");
+        return;
+    }
+    const Pixel now = on_screen({0, 0, 0});
+    EXPECT_NEAR(now[0] - before.origin_seen[0], seen.right, 0.01) << "the origin's move right";
+    EXPECT_NEAR(now[1] - before.origin_seen[1], seen.down, 0.01) << "the origin's move down";
+    EXPECT_NEAR(transformed(modelview(), {0, 0, 0})[2], before.origin[2], 1e-5) << "the origin's depth";
+}
+
+bool moves(const Seen& seen) { return length(seen.turn) > 0 || seen.right != 0 || seen.down != 0; }
 
 class ViewerMotion : public testing::TestWithParam<MotionCase> {};
 
-TEST_P(ViewerMotion, EqualsItsTransformCalls) {
+// Every point of the model goes where the turn and the pan take it, in the eye's space
+// and on the screen; the pivot keeps its place; a drag that should move nothing leaves
+// the view exactly as it was; and later transforms still move the model along the
+// viewer's axes.
+TEST_P(ViewerMotion, MovesTheModelAsSeen) {
     const MotionCase& c = GetParam();
     start_view();
-    const Mat start = modelview();
-    handle_buttons(c.pressed);
-    glout.mouseEventHandler(mouse(0, c.rel_x, c.rel_y));
-    const Mat mv = modelview(), probed = after_inverse_readers();
-    if (c.moves)
-        EXPECT_GT(largest_change(mv, start), 1e-3f);
-    else
-        EXPECT_EQ(largest_change(mv, start), 0);
+    handle_buttons({-1, -2, -3});  // none held from an earlier test in this process
+    const Before before = view_before();
+    const std::vector<Point> points = probes();
 
-    start_view();  // open() resets both matrices; the held flags stay as they are
-    c.expected();
-    expect_near(modelview(), mv, 0, "model-view");
-    expect_near(after_inverse_readers(), probed, 0, "model-view after transforms that read the inverse");
+    handle_buttons(c.input.pressed);
+    glout.mouseEventHandler(mouse(0, c.input.rel_x, c.input.rel_y));
+
+    expect_moved(c.expected, before, points);
+    expect_pivot_kept(c.expected, before);
+    if (!moves(c.expected)) {
+        EXPECT_EQ(largest_change(modelview(), before.modelview), 0);
+    }
+    expect_inverse_acts(1e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerMotion, testing::ValuesIn(kMotions),

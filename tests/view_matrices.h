@@ -4,6 +4,7 @@
 
 #include <OpenGL_lib.h>
 #include <SDL_opengl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,6 +152,44 @@ inline ViewFigures measured_view_figures() {
     tavro::glout.translate_abs_pixel(-1, 0);
     if (at_origin) tavro::glout.translate_abs(0, 0, 1);
     return f;
+}
+
+// A point in model coordinates, or in eye coordinates (x right, y up, z towards the viewer).
+using Point = std::array<double, 3>;
+
+// The point p as the matrix m (turns and shifts) takes it.
+inline Point transformed(const Mat& m, const Point& p) {
+    Point r;
+    for (int row = 0; row < 3; ++row)
+        r[row] = double(m[row]) * p[0] + double(m[4 + row]) * p[1] + double(m[8 + row]) * p[2] + m[12 + row];
+    return r;
+}
+
+// A place in the window in pixels, counted as the pointer counts them: from the left
+// edge and down from the top edge.
+using Pixel = std::array<double, 2>;
+
+// Where the model point p shows in the window, as OpenGL projects it with its current
+// matrices and viewport.
+inline Pixel on_screen(const Point& p) {
+    double mv[16], proj[16], x, y, z;
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluProject(p[0], p[1], p[2], mv, proj, viewport, &x, &y, &z);
+    return {x, viewport[3] - y};
+}
+
+// The pixels that one unit spans at distance 1 in a window `height` pixels high, for the
+// canvas's projection (a vertical field of view of 45 degrees).
+inline double pixels_per_unit(int height) { return height / 2.0 / std::tan(22.5 * 3.141592653589793 / 180); }
+
+// Where the point at eye coordinates e (in front of the eye) shows in a window of
+// width x height pixels, for the canvas's projection: centred, 45 degrees high.
+inline Pixel seen_at(const Point& e, int width, int height) {
+    const double scale = pixels_per_unit(height) / -e[2];
+    return {width / 2.0 + e[0] * scale, height / 2.0 - e[1] * scale};
 }
 
 // fovx as open() works it out for a window of width x height pixels, in degrees.
