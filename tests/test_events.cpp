@@ -220,6 +220,38 @@ TEST(StreamWithWindow, PushedEventsArriveInOrder) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Key codes: a key's record carries the library's named code (a character key its
+// character), pressed and released.
+
+struct KeyCase {
+    const char* name;
+    int sdl_symbol;    // the key SDL reports
+    int keycode;       // what the record says on a press
+};
+TAVRO_PRINT_CASE_AS_NAME(KeyCase)
+
+const KeyCase kKeys[] = {
+    {"Letter", SDLK_q, 'q'},          {"Space", SDLK_SPACE, ' '},          {"Digit", SDLK_7, '7'},
+    {"Escape", SDLK_ESCAPE, tavro::key_escape}, {"Home", SDLK_HOME, tavro::key_home},
+    {"KeypadPlus", SDLK_KP_PLUS, tavro::key_kp_plus}, {"KeypadNine", SDLK_KP9, tavro::key_kp9},
+    {"ArrowLeft", SDLK_LEFT, tavro::key_left}, {"PageDown", SDLK_PAGEDOWN, tavro::key_page_down},
+    {"F12", SDLK_F12, tavro::key_f12},      {"LeftAlt", SDLK_LALT, tavro::key_left_alt},
+};
+
+class KeyCodes : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyCodes, RecordsCarryTheNamedCode) {
+    push_key(GetParam().sdl_symbol, true);
+    push_key(GetParam().sdl_symbol, false);
+    tavro::event ev = next_record();
+    EXPECT_EQ(ev.type, K);
+    EXPECT_EQ(ev.keycode, GetParam().keycode);
+    EXPECT_EQ(next_record().keycode, -GetParam().keycode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Key, KeyCodes, ::testing::ValuesIn(kKeys), ParamName());
+
+// ---------------------------------------------------------------------------------------
 // post_event: records of the program's own, from any thread.
 
 const tavro::event kJobDone = {0, 0, 0, 0, 0, tavro::ev_user, 0, 0};

@@ -982,3 +982,66 @@ TEST_F(ViewerKeys, EveryListedKeyActs) {
 }
 
 }  // namespace
+
+// ---- show() hands the program the records it does not use --------------------------------
+
+struct OtherCase {
+    std::string name;
+    std::function<void()> push;       // the records before the close request
+    std::vector<tavro::event> handed;  // what `other` gets, in order
+};
+
+tavro::event key_record(int code) {
+    tavro::event ev{};
+    ev.type = tavro::ev_key;
+    ev.keycode = code;
+    return ev;
+}
+
+tavro::event user_record(int code) {
+    tavro::event ev{};
+    ev.type = tavro::ev_user;
+    ev.keycode = code;
+    return ev;
+}
+
+const OtherCase kOthers[] = {
+    {"UserRecordsInOrder",
+     [] {
+         glout.post_event(user_record(1));
+         glout.post_event(user_record(2));
+     },
+     {user_record(1), user_record(2)}},
+    {"KeysThatAreNotTheViewers",
+     [] {
+         tavro_test::push_key('q', true);
+         tavro_test::push_key('q', false);
+         tavro_test::push_key('l', true);  // the viewer's lighting key: used, not handed
+     },
+     {key_record('q'), key_record(-'q')}},
+    {"MouseRecordsAreNotHanded",
+     [] {
+         tavro_test::push_button(1, true, 5, 5);
+         tavro_test::push_motion(6, 5, 1, 0, SDL_BUTTON(1));
+         tavro_test::push_button(1, false, 6, 5);
+     },
+     {}},
+};
+
+class ViewerShowOther : public testing::TestWithParam<OtherCase> {};
+
+TEST_P(ViewerShowOther, GetsTheRecordsTheViewerDoesNotUse) {
+    open_with_square(tavro::DRAW_TRIANGLES);
+    drain_sdl_queue();
+    GetParam().push();
+    tavro_test::push_quit();
+    std::vector<tavro::event> handed;
+    glout.show(nullptr, [&handed](const tavro::event& ev) { handed.push_back(ev); });
+    ASSERT_EQ(handed.size(), GetParam().handed.size());
+    for (std::size_t i = 0; i < handed.size(); ++i) {
+        EXPECT_EQ(handed[i].type, GetParam().handed[i].type) << "record " << i;
+        EXPECT_EQ(handed[i].keycode, GetParam().handed[i].keycode) << "record " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerShowOther, testing::ValuesIn(kOthers), tavro_test::ParamName());
