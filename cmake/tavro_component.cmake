@@ -2,7 +2,7 @@
 # component of tavro beside the library: the library tavro_NAME (tavro::NAME in CMake,
 # libtavro-NAME on disk), its header installed beside OpenGL_lib.h, the target exported
 # with the library's, and a pkg-config file tavro-NAME.pc. REQUIRES names the other
-# components it links (privately): a static install hands them on, as tavro.pc does SDL's.
+# components it links (privately): its pkg-config file requires them (see below).
 # Each name joins the global property TAVRO_COMPONENTS, the list that the CMake package
 # answers find_package's COMPONENTS from.
 function(tavro_add_component name header description)
@@ -29,13 +29,13 @@ function(tavro_add_component name header description)
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # A shared library records what it links; a static one cannot (see tavro.pc).
+  # The other components are required outright, by a shared install too: a static
+  # library cannot record what it links (see tavro.pc), and a shared one records them by
+  # name only, which the linker looks for in the system's folders but not in those of -L,
+  # so a program linked against an install in a prefix of its own must name them itself.
   set(TAVRO_COMPONENT_NAME ${name})
   set(TAVRO_COMPONENT_DESCRIPTION "${description}")
-  set(TAVRO_COMPONENT_REQUIRES "")
-  if(NOT BUILD_SHARED_LIBS)
-    set(TAVRO_COMPONENT_REQUIRES "${pc_requires}")
-  endif()
+  set(TAVRO_COMPONENT_REQUIRES "${pc_requires}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/tavro-component.pc.in ${PROJECT_BINARY_DIR}/tavro-${name}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/tavro-${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()

@@ -272,12 +272,13 @@ class GLcanvas {
 public:
     // Returns the one canvas of the process, the object that `glout` refers to.
     // The canvas is created by the library's static initialisation, before main(); it
-    // starts SDL's video service then (SDL's timer service starts with the first timer,
-    // see timer()). A video driver that the user names in
-    // SDL_VIDEODRIVER is used as named. Otherwise, with no display (DISPLAY unset, and for
-    // sdl12-compat WAYLAND_DISPLAY too), the canvas names one itself instead of letting
-    // SDL 1.2 fall back to a driver that draws text on the terminal (no such driver can
-    // show an OpenGL window, and it writes terminal control codes): SDL2's "offscreen"
+    // starts SDL's video service then (never SDL's timer service: the timer has a thread
+    // of its own, see timer()). A video driver that the user names in
+    // SDL_VIDEODRIVER is used as named. Otherwise the canvas names one itself instead of
+    // letting SDL 1.2 fall back to a driver that draws text on the terminal (no such
+    // driver can show an OpenGL window, and it writes terminal control codes): "x11" for
+    // the display that DISPLAY names, also when it cannot be opened; with no display
+    // (DISPLAY unset, and for sdl12-compat WAYLAND_DISPLAY too), SDL2's "offscreen"
     // under sdl12-compat, which draws without a display, else SDL's "dummy", which opens
     // no window. Nothing is written and the process does not end here when video cannot
     // start: open() reports it, so that a program that never opens the canvas (--help)
@@ -304,8 +305,10 @@ public:
     //         set): run the program on a virtual display, such as xvfb-run -a PROGRAM, or
     //         with sdl12-compat, which draws without one" goes to stderr and the process
     //         exits with status 1.
-    // Errors: if SDL's video could not start, the line "Couldn't initialize SDL: <SDL's
-    //         error>" goes to stderr; if SDL has no video information or cannot make the
+    // Errors: if the display that DISPLAY names could not be opened, the line "Couldn't
+    //         open the display <DISPLAY> named by DISPLAY: no X server there accepted a
+    //         connection (SDL: <SDL's error>)" goes to stderr; if SDL's video could not
+    //         start otherwise, "Couldn't initialize SDL: <SDL's error>"; if SDL has no video information or cannot make the
     //         window, "Couldn't get video information: <SDL's error>" or "Couldn't set
     //         video mode: <SDL's error>"; the process exits with status 1.
     // Thread: main thread.
@@ -533,11 +536,14 @@ public:
     // ticks never crowd input out of SDL's queue. A reader that keeps up gets every tick;
     // a slow one finds one tick waiting whenever it reads, and its `time` (the moment it
     // was posted) tells how late the reading is. Replaces a timer already armed; 0 or
-    // less only disarms (a tick already queued is still delivered). If SDL cannot arm
-    // the timer, "err:", SDL's error and an empty line go to stdout and the timer stays
-    // off.
-    // SDL's timer service (a thread) starts with the first timer and stops when the timer
-    // is disarmed, so that a program without a timer has no thread waking up for it.
+    // less only disarms (a tick already queued is still delivered).
+    // The period is kept on average: ticks are due a whole number of periods after the
+    // arming, however late each wake-up is, and a tick owed because the timer woke late
+    // comes as soon as half a period after the one before it. (Before open() a reader is
+    // woken only every 10 ms, so it gets at most about 100 ticks a second.) The ticks come
+    // from a thread that runs only while the timer is armed, so that a program without a
+    // timer has no thread waking up for it. If SDL cannot start that thread, "err:", SDL's
+    // error and an empty line go to stdout and the timer stays off.
     // Works before open() and may be called any number of times; after the event stream
     // has ended it still arms, but no tick is delivered.
     // Thread: main thread.

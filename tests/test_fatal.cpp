@@ -1,7 +1,6 @@
 // How a program that uses the canvas ends: SDL failures at start-up and when the window is
 // made, a normal return from main, and a timer that SDL refuses. Each case runs the probe
 // program (probes/open_probe.cpp) as a child process.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -19,7 +18,6 @@ struct Case {
     const char* mode;    // the probe's argument
     const char* driver;  // SDL_VIDEODRIVER for the child; "" leaves SDL to choose
     int status;
-    bool classic_sdl_only;  // the way the probe makes SDL refuse a timer needs SDL 1.2 itself
     const char* out;  // regular expressions for all of stdout and all of stderr
     const char* err;
 };
@@ -31,25 +29,21 @@ const Case kCases[] = {
     // SDL's video cannot start: main still runs (a program that opens no window works
     // without one), and open() reports SDL's reason; the canvas is destroyed and SDL shut
     // down, in that order.
-    {"SdlCannotStart", "open", "nonexistent", 1, false, "main ran\n",
+    {"SdlCannotStart", "open", "nonexistent", 1, "main ran\n",
      "Couldn't initialize SDL: [^\n]+\n" QUIT_AFTER_CANVAS},
     // SDL starts but cannot make an OpenGL window: only the video-mode line, then the
     // canvas is destroyed and SDL shut down, in that order.
-    {"NoOpenGLWindow", "open", "dummy", 1, false, "main ran\n",
+    {"NoOpenGLWindow", "open", "dummy", 1, "main ran\n",
      "Couldn't set video mode: [^\n]+\n" QUIT_AFTER_CANVAS},
-    {"MainReturns", "open", "", 0, false, "main ran\nopened\n", QUIT_AFTER_CANVAS},
-    // SDL refuses the timer: three lines on stdout, and the program goes on.
-    {"TimerRefused", "timer-fail", "", 0, true, "main ran\nerr:\n[^\n]+\n\nwent on\n", QUIT_AFTER_CANVAS},
+    {"MainReturns", "open", "", 0, "main ran\nopened\n", QUIT_AFTER_CANVAS},
+    // SDL refuses the timer's thread: three lines on stdout, and the program goes on.
+    {"TimerRefused", "timer-fail", "", 0, "main ran\nerr:\n[^\n]+\n\nwent on\n", QUIT_AFTER_CANVAS},
 };
 
 class ProgramEnd : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ProgramEnd, StatusAndOutput) {
     const Case& c = GetParam();
-    // sdl12-compat reports itself as 1.2.50 or later; over SDL2 a stopped timer service
-    // starts again by itself, so the probe cannot make the timer fail there.
-    if (c.classic_sdl_only && SDL_Linked_Version()->patch >= 50)
-        GTEST_SKIP() << "needs classic SDL 1.2 to make SDL refuse a timer";
     const tavro_test::ChildResult r =
         tavro_test::run_child({TAVRO_OPEN_PROBE, c.mode}, {{"SDL_VIDEODRIVER", c.driver}});
     EXPECT_EQ(r.signal, 0);

@@ -1,9 +1,12 @@
-// The periodic timer: its ticks in the event stream, replacing it and disarming it. The
-// stream is read before open(), so it holds only ticks and the markers the tests push.
-// No assertion measures speed: the bounds are wide and only tell one timer from two.
+// The periodic timer: its ticks in the event stream, their rate, replacing it and disarming
+// it. The stream is read before open(), so it holds only ticks and the markers the tests
+// push; only the rate table opens a window, as a program that animates does. Most bounds
+// are wide and only tell one timer from two; the rate table holds the ticks to the period
+// asked, on average over ten seconds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "param_name.h"
@@ -98,9 +101,9 @@ TEST(Timer, ATickRefusedByAFullQueueDoesNotStopTheTimer) {
 TEST(Timer, ArmingAgainReplacesTheTimer) {
     glout.timer(100);
     glout.timer(50);
-    // Ticks over one second of tick time. The 50 ms timer alone gives about 21 and never
-    // two within 40 ms (SDL's timer thread sees to that), so at most 26; with the 100 ms
-    // timer still beside it there would be about 31. A slow machine only lowers the count.
+    // Ticks over one second of tick time. The 50 ms timer alone gives about 21 (a tick that
+    // comes late is made up no sooner than 25 ms after it, and only for ticks owed), so at
+    // most 26; with the 100 ms timer still beside it there would be about 31.
     const std::int32_t first = next_tick_time();
     std::int32_t last = first;
     std::int32_t shortest = 1000;
@@ -140,5 +143,42 @@ TEST_P(TimerDisarm, QueuedTicksArriveThenNoMore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wait, TimerDisarm, ::testing::ValuesIn(kDisarms), tavro_test::ParamName());
+
+struct RateCase {
+    const char* name;
+    int period;                  // ms, as asked of timer()
+    double expected_per_second;  // 1000 / period
+};
+
+// 16 ms is a frame at 60 frames a second; 7 ms is finer than the 10 ms steps in which
+// SDL 1.2's own timer counts.
+const RateCase kRates[] = {{"Frame16ms", 16, 62.5}, {"Fine7ms", 7, 1000.0 / 7}};
+
+class TimerRate : public ::testing::TestWithParam<RateCase> {};
+
+// A reader that keeps up gets every tick, so over ten seconds of tick time it gets the
+// periods in them, within 1 %, however SDL rounds its own timer's intervals. The window
+// is open and its start-up events handled, as in a program that animates: the reader then
+// wakes the moment a tick comes (without a window SDL 1.2's wait looks at its queue only
+// every 10 ms) and no first frame holds it up.
+TEST_P(TimerRate, ReaderThatKeepsUpGetsThePeriodOnAverage) {
+    const RateCase& c = GetParam();
+    glout.open(64, 48);
+    push_marker();
+    while (next_record().time != kMarker) {
+        // the window's first records (sdl12-compat reports the pointer at its centre)
+    }
+    glout.timer(c.period);
+    const std::int32_t first = next_tick_time();
+    int after_first = 0;  // ticks within ten seconds after the first
+    while (next_tick_time() - first <= 10000) ++after_first;
+    glout.timer(0);
+
+    const double per_second = after_first / 10.0;
+    EXPECT_LE(std::abs(per_second - c.expected_per_second), 0.01 * c.expected_per_second)
+        << after_first << " ticks in 10 s at " << c.period << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(Period, TimerRate, ::testing::ValuesIn(kRates), tavro_test::ParamName());
 
 }  // namespace

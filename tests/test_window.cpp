@@ -1,6 +1,6 @@
 // The window while the stream is read: a new size (the figures and the OpenGL state
 // follow, the view and the switches stay), exposure (the frame is drawn again, no record
-// arrives), the title, a fixed size, SDL's timer service only while a timer is armed, and
+// arrives), the title, a fixed size, the timer's thread only while a timer is armed, and
 // a reader woken by an event that another thread pushes.
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -247,18 +248,37 @@ TEST(FixedSize, ResizableUnlessAskedNot) {
     EXPECT_TRUE(window_manager_may_resize());
 }
 
-TEST(TimerService, RunsOnlyWhileATimerIsArmed) {
-    EXPECT_FALSE(SDL_WasInit(SDL_INIT_TIMER));
+// The threads of the process.
+int thread_count() {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) n += task.is_directory();
+    return n;
+}
+
+// Waits up to a second for the process to have `n` threads: a thread that has been joined
+// may stay listed for a moment while the system takes it down.
+int thread_count_settling_at(int n) {
+    for (int tries = 0; tries < 100 && thread_count() != n; ++tries) SDL_Delay(10);
+    return thread_count();
+}
+
+// A program without a timer has no thread waking up for it: the ticks have a thread of
+// their own only while the timer is armed, and SDL's timer service (a thread that classic
+// SDL 1.2 wakes every millisecond, armed timer or not) is never started.
+TEST(TimerThread, RunsOnlyWhileATimerIsArmed) {
+    const int idle = thread_count();
     glout.timer(30);
-    EXPECT_TRUE(SDL_WasInit(SDL_INIT_TIMER));
+    EXPECT_EQ(thread_count(), idle + 1);
     tavro::event ev{};
     glout >> ev;
     EXPECT_EQ(ev.type, tavro::ev_timer);
     glout.timer(0);
-    EXPECT_FALSE(SDL_WasInit(SDL_INIT_TIMER));
+    EXPECT_EQ(thread_count_settling_at(idle), idle);
     glout.timer(30);  // and again
     glout >> ev;
     EXPECT_EQ(ev.type, tavro::ev_timer);
+    EXPECT_EQ(thread_count(), idle + 1);
+    EXPECT_FALSE(SDL_WasInit(SDL_INIT_TIMER));
 }
 
 // The reader sleeps on the display connection; a push from another thread wakes it.

@@ -83,6 +83,7 @@ struct VideoState {
     std::string start_error;        // the platform's error if video did not start
     const char* driver = nullptr;   // the driver the canvas named, or null: the platform's choice
     bool without_display = false;   // a driver without windows stands in for a missing display
+    std::string display;            // DISPLAY, when the canvas named the X11 driver for it
 };
 
 // core/view.cpp: the model-view matrix V and its inverse, column-major (element 4c + r is

@@ -26,13 +26,14 @@ GLcanvas& GLcanvas::instance() {
 }
 
 GLcanvas::GLcanvas() : state(new detail::CanvasState), viewer(new detail::ViewerState) {
-    // The timer service starts with the first timer (see timer()). A failure to start
-    // video is reported by open(): a program that opens no window runs on.
+    // The timer has a thread of its own, started by timer(). A failure to start video is
+    // reported by open(): a program that opens no window runs on.
     detail::platform::start_video(state->video);
     detail::platform::shut_down_at_exit();
 }
 
-GLcanvas::~GLcanvas() = default;
+// The timer's thread is stopped before the platform shuts down (it posts into its queue).
+GLcanvas::~GLcanvas() { detail::platform::stop_timer(); }
 
 void GLcanvas::error_prefix(const std::string& Prefix) { state->error_prefix = Prefix; }
 

@@ -91,11 +91,9 @@ bool GLcanvas::pending() { return state->input.quit || detail::platform::record_
 
 void GLcanvas::timer(int wait) {
     detail::InputState& in = state->input;
-    if (wait <= 0) {
-        detail::platform::stop_timer();
-        in.timer_armed = false;
-        return;
-    }
+    detail::platform::stop_timer();
+    in.timer_armed = false;
+    if (wait <= 0) return;
     std::string error;
     in.timer_armed = detail::platform::start_timer(wait, error);
     if (!in.timer_armed) detail::say("err:\n%s\n\n", error.c_str());

@@ -22,7 +22,13 @@ const char* title_of(const detail::WindowState& w) { return w.title.empty() ? pr
 // Ends the process with one line and status 1 when there is no video to make a window.
 void exit_if_video_missing(const detail::CanvasState& s) {
     if (!s.video.started) {
-        detail::report(s, "Couldn't initialize SDL: %s\n", s.video.start_error.c_str());
+        if (s.video.display.empty())
+            detail::report(s, "Couldn't initialize SDL: %s\n", s.video.start_error.c_str());
+        else
+            detail::report(s,
+                           "Couldn't open the display %s named by DISPLAY: no X server there accepted a connection "
+                           "(SDL: %s)\n",
+                           s.video.display.c_str(), s.video.start_error.c_str());
         std::exit(1);
     }
     if (s.video.without_display) {

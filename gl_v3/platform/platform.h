@@ -83,10 +83,11 @@ bool post_marker(unsigned number);
 
 // ---- Timer (sdl_timer.cpp) ------------------------------------------------------------
 
-// Arms the periodic tick every `period` milliseconds (replacing one that runs); false,
-// with the platform's reason in `error`, when no timer can be made.
+// Arms the periodic tick every `period` milliseconds, kept on average (replacing one that
+// runs); false, with the platform's reason in `error`, when no timer can be made.
 bool start_timer(int period, std::string& error);
-// Disarms it and stops the timer service, so that no thread wakes for it.
+// Disarms it: its thread is stopped and joined, so that no thread wakes for it. Safe when
+// no timer runs.
 void stop_timer();
 
 // ---- Waking the reader (wakeup.cpp) ----------------------------------------------------

@@ -11,6 +11,14 @@
 #   up to the renderer's edge noise;
 # - against classic SDL 1.2, which cannot draw off screen, both say in one line how to
 #   get a display and end with status 1, leaving no file.
+# - with DISPLAY naming a display where no X server runs (:128, or the next free one),
+#   tavro-view -o of either SDL writes nothing on stdout and one line on stderr that names
+#   the display, and ends with status 1 (SDL 1.2 would fall back to a driver that draws
+#   text on the terminal);
+# - the README's line for pictures on a virtual display (xvfb-run -a tavro-view ...), as
+#   written, 50 times in a row with classic SDL 1.2 and 10 times with sdl12-compat, each
+#   with status 0 and a picture: xvfb-run's server resets when its last client leaves,
+#   and refuses a connection while it resets.
 # Builds only the two programs, in the folders of the unit and sdl12-compat stages.
 # Usage: scripts/stages/35-headless.sh
 set -euo pipefail
@@ -131,3 +139,55 @@ for p in $pictures; do
     says_how "$p"
     off_screen "$p"
 done
+
+# The first display from :128 on that no X server of this machine holds.
+absent_display() {
+    local n=128
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    echo ":$n"
+}
+
+# display_not_there BUILD SDL-NAME: tavro-view -o of BUILD with DISPLAY naming a display
+# where no server runs: status 1, stdout empty, one line on stderr naming the display.
+display_not_there() {
+    local build=$1 sdl=$2 display status=0 err=$out/$2-absent.err
+    display=$(absent_display)
+    DISPLAY=$display "$build/tavro-view/tavro-view" -o "$out/$sdl-absent.png" examples/data/torus.obj \
+        >"$out/$sdl-absent.out" 2>"$err" || status=$?
+    [ "$status" -eq 1 ] || fail "$sdl, DISPLAY=$display: status $status, not 1"
+    [ ! -s "$out/$sdl-absent.out" ] || fail "$sdl, DISPLAY=$display: wrote $(wc -c <"$out/$sdl-absent.out") bytes on stdout"
+    [ "$(wc -l <"$err")" -eq 1 ] && grep -qF "display $display " "$err" ||
+        fail "$sdl, DISPLAY=$display: stderr is not one line naming the display: $(cat "$err")"
+    echo "$sdl, DISPLAY=$display: status 1, nothing on stdout, and: $(cat "$err")"
+}
+
+display_not_there "$classic" classic
+display_not_there "$compat" compat
+
+# The README's line for pictures on a virtual display, as a user copies it (its comment
+# dropped).
+readme_xvfb_line() {
+    awk '/^    xvfb-run -a tavro-view / { sub(/^ +/, ""); sub(/ +#.*/, ""); print }' README.md
+}
+
+# readme_line_runs BUILD SDL-NAME TIMES: the README's xvfb-run line, exactly as written, TIMES
+# times in a row with the tavro-view of BUILD, in a folder where the README's paths lead
+# to this copy's files; each run must end with status 0 and leave the picture.
+readme_line_runs() {
+    local build=$1 sdl=$2 times=$3 line dir=$out/readme-$2 i
+    line=$(readme_xvfb_line)
+    [ "$(wc -l <<<"$line")" -eq 1 ] && [ -n "$line" ] || fail "README.md has not one 'xvfb-run -a tavro-view' line"
+    mkdir -p "$dir"
+    ln -sfn "$PWD/examples" "$dir/examples"
+    local viewer_dir=$PWD/$build/tavro-view
+    for i in $(seq "$times"); do
+        rm -f "$dir"/*.png
+        (cd "$dir" && export PATH="$viewer_dir:$PATH" && eval "$line") >"$dir/printed.txt" 2>&1 ||
+            fail "$sdl: run $i of '$line' failed: $(cat "$dir/printed.txt")"
+        [ -s "$dir"/*.png ] || fail "$sdl: run $i of '$line' left no picture"
+    done
+    echo "$sdl: '$line' ran $times times in a row, each with status 0 and its picture"
+}
+
+readme_line_runs "$classic" classic 50
+readme_line_runs "$compat" compat 10

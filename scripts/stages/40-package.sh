@@ -8,7 +8,8 @@
 # display (it opens a window, saves a picture, draws a frame and must exit with status
 # 0); the same for a program that reads a PLY file through the mesh-file component and
 # colours it by its quality through the colour maps (its picture must show the map's
-# colours); build every example against the installed copy, and run the installed
+# colours), built through pkg-config also with "tavro-meshfile tavro" alone, as the
+# README gives it; build every example against the installed copy, and run the installed
 # tavro-view: --version, and a mesh file on the display (a picture with more than the
 # background, closed as a window manager closes it, status 0). The version that the
 # header gives must be the one that the CMake package, tavro.pc and tavro-view give, and
@@ -18,9 +19,13 @@
 # as a table.
 # The consumer's picture must show its line of text (white on black, at the top-left),
 # drawn with the font built into the installed library.
+# Nothing is linked with LD_LIBRARY_PATH or -rpath-link: the linker finds what the
+# installed libraries need as it would on a user's machine; LD_LIBRARY_PATH is set only to
+# run the consumers.
 # Usage: scripts/stages/40-package.sh [BUILD-FOLDER]   (default build/package)
 set -euo pipefail
 build=$(realpath -m "${1:-build/package}")
+unset LD_LIBRARY_PATH
 
 # The version as the header writes it: major, minor, patch.
 header_version() {
@@ -202,20 +207,20 @@ check_viewer() {
 link_orders=("-ltavro -lSDL" "-lSDL -ltavro" "-Wl,--no-as-needed -ltavro -lSDL" "-Wl,--no-as-needed -lSDL -ltavro")
 wake_results=()
 
-# check_wake KIND: tests/consumer/wake.cpp, built against the KIND install in each link
-# order and run: its timer's ticks and a record that another thread sends with
+# check_wake KIND LIBDIR: tests/consumer/wake.cpp, built against the KIND install in each
+# link order and run with LIBDIR (the installed libraries' folder) in LD_LIBRARY_PATH: its timer's ticks and a record that another thread sends with
 # post_event() must wake it in every order. SDL_PushEvent from another thread must wake
 # it where the header says so (the static library; the shared one with tavro named
 # before SDL); with the shared library and SDL named first, whether it did is recorded.
 check_wake() {
-    local kind=$1 order name push printed
+    local kind=$1 libdir=$2 order name push printed
     for order in "${link_orders[@]}"; do
         name=wake${order//[^a-zA-Z-]/}
         LINK_FIRST=$order build_with_pkg_config "$kind" "$name" tests/consumer/wake.cpp "tavro sdl"
-        check_linkage "$kind" "$build/$kind/$name"
+        LD_LIBRARY_PATH="$libdir" check_linkage "$kind" "$build/$kind/$name"
         push=--push-must-wake
         [[ $kind == shared && $order == *"-lSDL -ltavro" ]] && push=--push-may-sleep
-        if ! printed=$(run_on_display "$build/$kind/$name" "$push"); then
+        if ! printed=$(LD_LIBRARY_PATH="$libdir" run_on_display "$build/$kind/$name" "$push"); then
             echo "$printed" >&2
             echo "$name ($kind, $order) failed" >&2
             exit 1
@@ -242,6 +247,10 @@ for kind in static shared; do
     programs+=("$build/$kind/consumer-pkg-config")
     build_with_pkg_config "$kind" read-ply-pkg-config tests/consumer/read_ply.cpp "tavro-meshfile tavro-colormap tavro"
     readers+=("$build/$kind/read-ply-pkg-config")
+    # The README's command for a program that reads mesh files: tavro-meshfile.pc brings
+    # the colour maps that the mesh-file component links.
+    build_with_pkg_config "$kind" read-ply-meshfile-pkg-config tests/consumer/read_ply.cpp "tavro-meshfile tavro"
+    readers+=("$build/$kind/read-ply-meshfile-pkg-config")
     if [ "$kind" = static ]; then
         build_with_pkg_config "$kind" consumer-pkg-config-static tests/consumer/main.cpp tavro --static
         programs+=("$build/$kind/consumer-pkg-config-static")
@@ -258,7 +267,7 @@ for kind in static shared; do
     for program in "${readers[@]}"; do
         LD_LIBRARY_PATH="$libdir" check_read_ply "$program"
     done
-    LD_LIBRARY_PATH="$libdir" check_wake "$kind"
+    check_wake "$kind" "$libdir"
     check_viewer "$kind"
 done
 echo "link order                         library what the reader got"

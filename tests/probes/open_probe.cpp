@@ -1,8 +1,7 @@
 // A small program for the exit-path tests, run as a child process.
 //
 //   tavro_open_probe open        hands the canvas a mesh, opens a 64 x 48 window, returns 0
-//   tavro_open_probe timer-fail  makes SDL refuse to start its timer service, then asks
-//                                for a timer
+//   tavro_open_probe timer-fail  makes SDL refuse to start a thread, then asks for a timer
 //
 // It prints "main ran" first thing in main. It also reports, on stderr, the moment SDL_Quit
 // runs and how many of the canvas's mesh arrays are still allocated then, so the tests
@@ -60,12 +59,11 @@ void run_open() {
     std::printf("opened\n");
 }
 
-// Set by the timer-fail mode: from then on SDL refuses to start its timer service.
-bool refuse_timer_service = false;
+// Set by the timer-fail mode: from then on SDL refuses to start a thread.
+bool refuse_threads = false;
 
 void run_timer_fail() {
-    refuse_timer_service = true;
-    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    refuse_threads = true;
     tavro::glout.timer(100);
     std::printf("went on\n");
 }
@@ -93,14 +91,14 @@ extern "C" void SDL_Quit(void) {
     if (real) real();
 }
 
-extern "C" int SDL_InitSubSystem(Uint32 flags) {
-    using init_fn = int (*)(Uint32);
-    static init_fn real = reinterpret_cast<init_fn>(dlsym(RTLD_NEXT, "SDL_InitSubSystem"));
-    if (refuse_timer_service && (flags & SDL_INIT_TIMER)) {
-        SDL_SetError("the probe refuses SDL's timer service");
-        return -1;
+extern "C" SDL_Thread* SDL_CreateThread(int (*fn)(void*), void* data) {
+    using create_fn = SDL_Thread* (*)(int (*)(void*), void*);
+    static create_fn real = reinterpret_cast<create_fn>(dlsym(RTLD_NEXT, "SDL_CreateThread"));
+    if (refuse_threads || !real) {
+        SDL_SetError("the probe refuses to start a thread");
+        return nullptr;
     }
-    return real ? real(flags) : -1;
+    return real(fn, data);
 }
 
 int main(int argc, char** argv) {
