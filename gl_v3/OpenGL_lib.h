@@ -246,12 +246,18 @@ const std::vector<key_binding>& viewer_keys();
 // The viewer's mouse: what mouseEventHandler() (and so show()) does with the buttons, in
 // the order a help text lists them. This is the table:
 //
-//   left drag           turns the model about its origin, half a degree per pixel
-//   middle drag         rolls the model about the viewing axis
-//   right drag          pans: the model's origin follows the pointer
+//   left drag           turns the model about its pivot, half a degree per pixel: the
+//                       mesh's centre once fitted (f, 1 to 7), the model's origin before
+//   middle drag         rolls the model about the viewing axis through the pivot
+//   right drag          pans: the pivot follows the pointer
 //   left + right drag   turns the view about the eye point
 //   wheel up / down     moves the model one unit nearer / farther
 //
+// The pivot is the model's origin after open() and reset_view(); fit_view(), the
+// standard views and the keys f and 1 to 7 make it the centre of the mesh's box as they
+// fit it (model units; it stays there, through set_view() and a new mesh, until the next
+// fit or reset_view()). The transforms that a program calls keep their own meaning:
+// rotate_abs_OC() turns about the model's origin, whatever the pivot.
 // Programs print it beside viewer_keys() (tavro-view --help does); the key h shows both
 // over the picture.
 // Thread: any thread; the table never changes.
@@ -380,7 +386,10 @@ public:
 
     // The built-in mouse navigation, for one record; show() calls it, and so may your
     // own loop. Records of other kinds than ev_mouse are ignored. What the buttons do is
-    // the table of viewer_mouse(); the middle drag's roll follows horizontal motion.
+    // the table of viewer_mouse(); the middle drag's roll follows horizontal motion. The
+    // turns and the pan act about the pivot (see viewer_mouse()): the model's origin, or
+    // after a fit the fitted mesh's centre, which keeps its place on the screen while the
+    // mesh turns and follows the pointer when it pans.
     // Presses and releases of buttons 1 to 3 set and clear the held flags; buttons above
     // 5 change nothing. Does not redraw. Before open() only the held flags change (the
     // view transforms do nothing then).
@@ -778,7 +787,9 @@ public:
     // Thread: main thread.
 
     // Turns the model about its origin by z, then y, then x degrees about axes parallel
-    // to the viewer's z, y and x axes. The origin keeps its place on the screen.
+    // to the viewer's z, y and x axes. The origin keeps its place on the screen. (The
+    // viewer's left drag turns about its pivot instead, which a fit moves to the mesh's
+    // centre: see viewer_mouse().)
     void rotate_abs_OC(float x, float y, float z);
     // Turns the scene about the eye point by z, then y, then x degrees about the viewer's
     // axes. The eye's position in model coordinates stays the same.
@@ -806,7 +817,13 @@ public:
 
     // Places the current mesh in view: centred in the window and wholly inside it with a
     // margin, whatever its size and however far from the origin, keeping the current turn
-    // (the model's axes keep their directions on the screen). The model-view matrix gets a
+    // (the model's axes keep their directions on the screen). It comes as near as the
+    // margin lets it: the mesh's width or height on the screen, whichever limits it, fills
+    // 90 % of the window's (of the part left of a shown colour bar), its vertices' points
+    // counted at their size in pixels (setPointSize()) and lines at half a pixel; no
+    // vertex comes nearer to the eye than an eighth of the mesh's size. A turn afterwards
+    // may show the mesh wider than it was fitted (a box's corners come round), so part of
+    // it may reach past the margin; fit again to see it whole. The model-view matrix gets a
     // uniform scale for it, so that the mesh is about 4 units across in front of the eye
     // (as show() places a model of that size): then the navigation works the same for a
     // mesh of a thousandth of a unit and one of ten thousand units (a wheel notch moves a
@@ -814,11 +831,15 @@ public:
     // Lighting is kept right under that scale (GL_RESCALE_NORMAL is on).
     // Counts the drawn vertices with finite coordinates; with none (no mesh) the model's
     // origin goes 6 units in front of the eye.
+    // Leaves: the pivot of the viewer's drags (see viewer_mouse()) at the centre of the
+    // drawn vertices' box (the model's origin without a mesh): after a fit the left drag
+    // turns the mesh about its own centre, wherever the model's origin lies.
     // Thread: main thread.
     void fit_view();
 
     // Back to the view that open() leaves: the identity model-view, the eye at the model's
-    // origin looking down the model's -z axis.
+    // origin looking down the model's -z axis; the viewer's pivot is the model's origin
+    // again.
     // Thread: main thread.
     void reset_view();
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,113 @@ TEST_P(ViewFit, ShowsTheWholeMeshCentredAndLarge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(View, ViewFit, ::testing::ValuesIn(kFitCases), ParamName());
+
+// ---- how much of the window a fitted mesh fills ----------------------------------------------
+
+// A green grid of n x n squares, `across` by `high` units, in the plane of the model's
+// axes `u` and `v` (0 x, 1 y, 2 z), centred on `at`.
+Mesh flat_grid(int n, float across, float high, int u, int v, const std::array<float, 3>& at) {
+    Mesh m{{}, {}, {}, DRAW_TRIANGLES};
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            std::array<float, 3> p = at;
+            p[u] += across * (float(i) / n - 0.5f);
+            p[v] += high * (float(j) / n - 0.5f);
+            m.vertices.insert(m.vertices.end(), p.begin(), p.end());
+            m.colours.insert(m.colours.end(), {0, 1, 0});
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+            m.indices.insert(m.indices.end(), {a, b, d, a, d, c});
+        }
+    return m;
+}
+
+// `count` green points spread evenly (a fixed sequence) through a box 4 x 1 x 2 units.
+Mesh green_cloud(int count) {
+    Mesh m{{}, {}, {}, DRAW_POINTS};
+    for (int i = 0; i < count; ++i) {
+        const float a = std::fmod(i * 0.6180339887f, 1.0f), b = std::fmod(i * 0.7548776662f, 1.0f),
+                    c = std::fmod(i * 0.5698402910f, 1.0f);
+        m.vertices.insert(m.vertices.end(), {4 * a - 2, b - 0.5f, 2 * c - 1});
+        m.colours.insert(m.colours.end(), {0, 1, 0});
+        m.indices.push_back(static_cast<std::uint32_t>(i));
+    }
+    return m;
+}
+
+bool green(Rgb p) { return p.g > 100 && p.r < 60 && p.b < 60; }
+// The colour bar's strip (red to blue) and its outline and text (white on black).
+bool bar_pixel(Rgb p) { return (p.g < 24 && p.r + p.b > 200) || (p.r > 120 && p.g > 120 && p.b > 120); }
+
+// The margin that the colour bar keeps on its left, from the mesh fitted beside it.
+constexpr int kBarMargin = 10;
+
+struct FillCase {
+    std::string name;
+    int width, height;
+    Mesh mesh;
+    float point_size;
+    bool bar;                       // a colour bar at the window's right edge
+    std::array<float, 3> turn;      // rotate_abs_OC before the fit
+    std::optional<view_side> side;  // a standard view instead of fit_view()
+};
+TAVRO_PRINT_CASE_AS_NAME(FillCase)
+
+const FillCase kFillCases[] = {
+    {"FlatFront", 800, 600, flat_grid(100, 4, 2, 0, 1, {0, 0, 0}), 1, false, {0, 0, 0}, {}},
+    {"FlatTiltedBack", 800, 600, flat_grid(100, 4, 2, 0, 1, {0, 0, 0}), 1, false, {-60, 0, 0}, {}},
+    {"FlatTiltedAndTurned", 800, 600, flat_grid(100, 4, 3, 0, 1, {7, -2, 1}), 1, false, {-50, 35, 0}, {}},
+    {"GroundThreeQuarter", 800, 600, flat_grid(100, 4, 4, 0, 2, {0, 0, 0}), 1, false, {0, 0, 0}, view_three_quarter},
+    {"CloudWithBar", 500, 400, green_cloud(3000), 2, true, {0, 0, 0}, view_front},
+    {"LargePointsWithBar", 500, 400, green_cloud(300), 8, true, {0, 0, 0}, view_front},
+    {"CloudTopWithBar", 500, 400, green_cloud(3000), 3, true, {0, 0, 0}, view_top},
+    {"CloudTurnedWithBar", 640, 360, green_cloud(3000), 4, true, {20, -35, 0}, {}},
+};
+
+class ViewFitFills : public ::testing::TestWithParam<FillCase> {};
+
+// The mesh reaches the margin along the width or the height that limits it, left of a
+// colour bar where one is shown: 85 % of that dimension at least, and points are counted
+// by their size in pixels.
+TEST_P(ViewFitFills, TheLimitingDimension) {
+    const FillCase& c = GetParam();
+    glout.open(c.width, c.height);
+    glout.lighting(false);
+    ingest(c.mesh);
+    glout.setPointSize(c.point_size);
+    if (c.bar) glout.colour_bar({1, 0, 0, 0, 0, 1}, 0, 1, "value");
+    glout.rotate_abs_OC(c.turn[0], c.turn[1], c.turn[2]);
+    if (c.side)
+        glout.standard_view(*c.side);
+    else
+        glout.fit_view();
+    const Frame& f = frame_now();
+    f.save_png(frame_dir() + "/fill-" + c.name + ".png");
+    Extent e;
+    int bar_left = f.width;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const Rgb p = f.at(x, y);
+            if (bar_pixel(p)) bar_left = std::min(bar_left, x);
+            if (!green(p)) continue;
+            e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+            e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+        }
+    ASSERT_GE(e.right, 0) << "nothing drawn";
+    EXPECT_EQ(bar_left < f.width, c.bar) << "the colour bar";
+    const int room = c.bar ? bar_left - kBarMargin : f.width;  // the columns the mesh may take
+    EXPECT_LT(e.right, room) << "in the colour bar's part, which starts at column " << room;
+    EXPECT_FALSE(e.touches_border(f)) << "cut by the window's edge";
+    const double wide = double(e.right - e.left + 1) / room, high = double(e.bottom - e.top + 1) / f.height;
+    RecordProperty("filled_width_percent", static_cast<int>(100 * wide));
+    RecordProperty("filled_height_percent", static_cast<int>(100 * high));
+    EXPECT_GE(std::max(wide, high), 0.85) << "fills " << wide << " of the width, " << high << " of the height";
+    EXPECT_LE(std::max(wide, high), 0.93) << "fills " << wide << " of the width, " << high << " of the height";
+}
+
+INSTANTIATE_TEST_SUITE_P(View, ViewFitFills, ::testing::ValuesIn(kFillCases), ParamName());
 
 TEST_F(ViewPose, FitWithoutAMeshPlacesTheOriginInFront) {
     ingest({{}, {}, {}, DRAW_TRIANGLES});

@@ -17,6 +17,7 @@
 #include "param_name.h"
 #include "scratch_dir.h"
 #include "view_matrices.h"
+#include "viewer_records.h"
 #include "frame_capture.h"
 #include "sdl_input.h"
 #include "shown_state.h"
@@ -26,15 +27,6 @@ namespace {
 
 using tavro::glout;
 using namespace tavro_test;  // modelview(), expect_near(), frames, input, shown state
-
-tavro::event mouse(int button, int rel_x = 0, int rel_y = 0) {
-    tavro::event e{};
-    e.type = tavro::ev_mouse;
-    e.button = button;
-    e.rel_x = rel_x;
-    e.rel_y = rel_y;
-    return e;
-}
 
 void handle_buttons(const std::vector<int>& buttons) {
     for (int b : buttons) glout.mouseEventHandler(mouse(b));

@@ -1,6 +1,8 @@
 # View transforms, the interactive viewer, the cube-chain demo and its tour.
 tavro_add_test(test_view test_view.cpp)
 tavro_add_test(test_viewer test_viewer.cpp)
+# The drags after a fit: about the fitted mesh's centre.
+tavro_add_test(test_viewer_pivot test_viewer_pivot.cpp)
 # The view as a whole: fit, reset, standard views, the pose kept and given back.
 tavro_add_test(test_view_pose test_view_pose.cpp)
 # Picking: the point under a pixel against the exact one, and the viewer's pick key.

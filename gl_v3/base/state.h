@@ -93,6 +93,10 @@ struct ViewState {
     float modelview[16] = {};
     float inverse[16] = {};  // the viewer's axes and position in model coordinates
     bool placed = false;     // placed by the program (fit_view(), set_view()): show() keeps it
+    // The point that the viewer's drags turn the model about and carry with the pointer,
+    // in model units: the origin, until a fit makes it the fitted mesh's centre
+    // (core/fit.cpp); the identity view makes it the origin again.
+    float pivot[3] = {0, 0, 0};
     std::uint64_t starts = 0;  // views started from the identity by open(): the viewer's
                                // first view belongs to one of them
 };

@@ -60,31 +60,87 @@ void set_scaled_turn(detail::ViewState& v, const double (&rotation)[9], double k
     v.modelview[15] = v.inverse[15] = 1;
 }
 
-// Fit: the mesh is scaled to a bounding sphere of radius 2 and moved back until every
-// drawn vertex lies inside 90 % of the window's half-width and half-height, with its
-// screen box centred; while a colour bar is shown, the same in the part of the window
-// left of it.
+// Fit: the mesh is scaled to a bounding sphere of radius 2 and brought as near as it may
+// come while every drawn vertex lies inside 90 % of the window's half-width and
+// half-height (points by their size in pixels), its screen box centred; while a colour
+// bar is shown, the same in the part of the window left of it. No vertex comes nearer to
+// the eye than kNearest.
 constexpr double kFitRadius = 2;
 constexpr double kFitMargin = 0.9;
+constexpr double kNearest = kFitRadius / 4;
 constexpr double kShowDistance = 6;  // where show() places the model's origin
 
-// Where the fitted mesh may lie on the screen, in the tangents of the view angle from the
-// line of sight: `left` of it to `right` of it, and `half_y` above and below; its middle
-// across is (right - left) / 2. A colour bar that would leave less than half the window
-// is not fitted around.
-struct FitArea {
-    double left, right, half_y;
-    double middle_x() const { return (right - left) / 2; }
+// Where the fitted mesh may lie on the screen along one of its axes, in the tangents of
+// the view angle from the line of sight (right and up positive): from `low` to `high`.
+struct Span {
+    double low, high;
+    double middle() const { return (low + high) / 2; }
 };
 
-FitArea fit_area(const detail::CanvasState& s) {
-    const double half_y = std::tan(s.window.fovy * 3.141592653589793 / 360) * kFitMargin;
+// The span of `part` (the tangents from one edge to the other) that the margin leaves,
+// made narrower by `pad` at each end for the pixels a vertex's mark reaches past it.
+Span inside_margin(Span part, double pad) {
+    const double half = (part.high - part.low) / 2 * kFitMargin;
+    const double narrower = std::min(pad, half / 2);
+    return {part.middle() - half + narrower, part.middle() + half - narrower};
+}
+
+// Pixels that the drawing reaches past a vertex's projection: half a point, half of a
+// line's pixel (the wireframe's too); filled triangles cover the pixels whose centres
+// they hold, none past it.
+double mark_reach(const detail::CanvasState& s) {
+    switch (s.mesh.mode) {
+    case DRAW_TRIANGLES: return 0;
+    case DRAW_LINES:
+    case DRAW_WIREFRAME: return 0.5;
+    default: return std::max(s.drawing.point_size, 1.0f) / 2;  // points: DRAW_POINTS and any other mode
+    }
+}
+
+// The spans across (x) and up (y). A colour bar that would leave less than half the
+// window is not fitted around.
+void fit_area(const detail::CanvasState& s, Span (&area)[2]) {
+    const double half_y = std::tan(s.window.fovy * 3.141592653589793 / 360);
     const double half_x = half_y * s.window.width / s.window.height;
     double share = static_cast<double>(detail::colour_bar_left(s)) / s.window.width;
     if (share < 0.5) share = 1;
-    const double middle = half_x / kFitMargin * (share - 1);  // of the part, from the window's middle
-    return {half_x * share - middle, half_x * share + middle, half_y};
+    const double pad = mark_reach(s) * s.window.distance_per_pixel;
+    area[0] = inside_margin({-half_x, half_x * (2 * share - 1)}, pad);
+    area[1] = inside_margin({-half_y, half_y}, pad);
 }
+
+// One screen axis of the vertices seen from the eye at `distance` along the line of
+// sight and `shift` across it: a vertex at eye coordinate a (along the axis) and depth z
+// (towards the viewer) shows at (a - shift) / (distance - z). It lies inside a span for
+// every vertex when shift stays between upper - span.high * distance and lower - span.low
+// * distance, which needs distance >= (upper - lower) / (span.high - span.low).
+struct Reach {
+    Span span;
+    double upper = -HUGE_VAL;  // the largest a + span.high * z
+    double lower = HUGE_VAL;   // the smallest a + span.low * z
+    void add(double a, double z) {
+        upper = std::max(upper, a + span.high * z);
+        lower = std::min(lower, a + span.low * z);
+    }
+    double nearest() const { return (upper - lower) / (span.high - span.low); }
+    double least_shift(double distance) const { return upper - span.high * distance; }
+    double most_shift(double distance) const { return lower - span.low * distance; }
+};
+
+// The vertices that show farthest up and down an axis, as (a, depth) pairs.
+struct Ends {
+    double top = -HUGE_VAL, bottom = HUGE_VAL;  // where they show
+    double top_a = 0, top_depth = 1, bottom_a = 0, bottom_depth = 1;
+    void add(double a, double depth, double shift) {
+        const double at = (a - shift) / depth;
+        if (at > top) top = at, top_a = a, top_depth = depth;
+        if (at < bottom) bottom = at, bottom_a = a, bottom_depth = depth;
+    }
+    // The shift that shows these two vertices with their middle at `middle`.
+    double centring_shift(double middle) const {
+        return (top_a / top_depth + bottom_a / bottom_depth - 2 * middle) / (1 / top_depth + 1 / bottom_depth);
+    }
+};
 
 }  // namespace
 
@@ -99,51 +155,51 @@ void fit(CanvasState& s) {
     const double k = radius > 0 ? kFitRadius / radius : 1;
     const double centre[3] = {model.empty() ? 0 : model.middle(0), model.empty() ? 0 : model.middle(1),
                               model.empty() ? 0 : model.middle(2)};
-    // The drawn vertices in eye axes, about the centre, scaled.
-    const auto eye = [&](float x, float y, float z, double (&q)[3]) {
-        const double p[3] = {x - centre[0], y - centre[1], z - centre[2]};
-        for (int r = 0; r < 3; ++r)
-            q[r] = k * (rotation[3 * r] * p[0] + rotation[3 * r + 1] * p[1] + rotation[3 * r + 2] * p[2]);
+    // Calls f with each drawn vertex in eye axes, about the centre, scaled.
+    const auto for_each_seen = [&](auto f) {
+        for_each_finite_vertex(s.mesh, [&](float x, float y, float z) {
+            const double p[3] = {x - centre[0], y - centre[1], z - centre[2]};
+            double q[3];
+            for (int r = 0; r < 3; ++r)
+                q[r] = k * (rotation[3 * r] * p[0] + rotation[3 * r + 1] * p[1] + rotation[3 * r + 2] * p[2]);
+            f(q);
+        });
     };
-    Box seen;
-    for_each_finite_vertex(s.mesh, [&](float x, float y, float z) {
-        double q[3];
-        eye(x, y, z, q);
-        seen.add(q);
+    Span area[2];
+    fit_area(s, area);
+    Reach reach[2] = {{area[0]}, {area[1]}};
+    double front = -HUGE_VAL;  // the largest z
+    for_each_seen([&](const double (&q)[3]) {
+        for (int i = 0; i < 2; ++i) reach[i].add(q[i], q[2]);
+        front = std::max(front, q[2]);
     });
-    const FitArea area = fit_area(s);
-    double shift[2] = {seen.empty() ? 0 : seen.middle(0), seen.empty() ? 0 : seen.middle(1)};
-    double distance = seen.empty() ? kShowDistance : seen.high[2] + kFitRadius / 4;
-    const auto back_until_inside = [&] {
-        for_each_finite_vertex(s.mesh, [&](float x, float y, float z) {
-            double q[3];
-            eye(x, y, z, q);
-            const double sideways = q[0] - shift[0];
-            const double across = std::max(sideways > 0 ? sideways / area.right : -sideways / area.left,
-                                           std::fabs(q[1] - shift[1]) / area.half_y);
-            distance = std::max(distance, q[2] + across);
+    // As near as both axes allow; then each shift centres the screen box where its axis
+    // leaves room (the limiting axis has none). The shift that centres the two vertices
+    // that show at the ends is exact for them; two or three rounds find the ends.
+    const double distance =
+        model.empty() ? kShowDistance : std::max({reach[0].nearest(), reach[1].nearest(), front + kNearest});
+    double shift[2] = {0, 0};
+    for (int i = 0; i < 2 && !model.empty(); ++i)
+        shift[i] = (reach[i].least_shift(distance) + reach[i].most_shift(distance)) / 2;
+    for (int round = 0; round < 4 && !model.empty(); ++round) {
+        Ends ends[2];
+        for_each_seen([&](const double (&q)[3]) {
+            for (int i = 0; i < 2; ++i) ends[i].add(q[i], distance - q[2], shift[i]);
         });
-    };
-    // Back until every vertex is inside; then the screen box's middle (in the tangents of
-    // the view angle) is moved to the area's middle, which perspective makes differ from
-    // the box's middle in space. Three rounds bring it within a pixel or two.
-    for (int round = 0; round < 3 && !seen.empty(); ++round) {
-        back_until_inside();
-        Box screen;
-        for_each_finite_vertex(s.mesh, [&](float x, float y, float z) {
-            double q[3];
-            eye(x, y, z, q);
-            const double depth = distance - q[2];
-            screen.add({(q[0] - shift[0]) / depth, (q[1] - shift[1]) / depth, 0});
-        });
-        shift[0] += (screen.middle(0) - area.middle_x()) * distance;
-        shift[1] += screen.middle(1) * distance;
+        double moved = 0;
+        for (int i = 0; i < 2; ++i) {
+            const double least = reach[i].least_shift(distance), most = reach[i].most_shift(distance);
+            const double centred = std::min(std::max(ends[i].centring_shift(area[i].middle()), least), most);
+            moved = std::max(moved, std::fabs(centred - shift[i]));
+            shift[i] = centred;
+        }
+        if (moved <= 1e-9 * distance) break;
     }
-    back_until_inside();
     double t[3] = {-shift[0], -shift[1], -distance};
     for (int r = 0; r < 3; ++r)
         t[r] -= k * (rotation[3 * r] * centre[0] + rotation[3 * r + 1] * centre[1] + rotation[3 * r + 2] * centre[2]);
     set_scaled_turn(s.view, rotation, k, t);
+    for (int i = 0; i < 3; ++i) s.view.pivot[i] = static_cast<float>(centre[i]);
 }
 
 }  // namespace detail

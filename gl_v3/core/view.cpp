@@ -76,11 +76,6 @@ Step turn_about(const float* m, int col, float angle) {
     return Step::turn(angle, m[4 * col], m[4 * col + 1], m[4 * col + 2]);
 }
 
-double axis_length(const float* m, int col) {
-    const double a = m[4 * col], b = m[4 * col + 1], c = m[4 * col + 2];
-    return std::sqrt(a * a + b * b + c * c);
-}
-
 // V = V f1 f2 f3 and inverse = i1 i2 i3 inverse, with i1 i2 i3 = (f1 f2 f3)^-1; then
 // the renderer's copy follows.
 void change_view(detail::CanvasState& s, std::initializer_list<Step> forward, std::initializer_list<Step> inverse) {
@@ -124,6 +119,7 @@ namespace detail {
 void reset_view(CanvasState& s) {
     std::copy(kIdentity, kIdentity + 16, s.view.modelview);
     std::copy(kIdentity, kIdentity + 16, s.view.inverse);
+    std::fill(s.view.pivot, s.view.pivot + 3, 0.0f);
     s.view.placed = false;
 }
 
@@ -185,8 +181,8 @@ void GLcanvas::translate_abs_pixel(float x, float y) {
     if (!s.window.is_open()) return;
     const float distance = -s.view.modelview[14];
     const double per_pixel = static_cast<double>(distance) * s.window.distance_per_pixel;
-    translate_abs(static_cast<float>(x * per_pixel / axis_length(s.view.inverse, 0)),
-                  static_cast<float>(y * per_pixel / axis_length(s.view.inverse, 1)), 0);
+    // translate_abs moves by eye units, whatever scale the view has (fit_view()'s).
+    translate_abs(static_cast<float>(x * per_pixel), static_cast<float>(y * per_pixel), 0);
 }
 
 void GLcanvas::reset_view() {

@@ -41,9 +41,10 @@ const ViewerKey kViewerKeys[] = {
 
 // What mouseEventHandler() does with the buttons, in the words of viewer_mouse().
 const key_binding kViewerMouse[] = {
-    {"left drag", "turns the model about its origin, half a degree per pixel"},
-    {"middle drag", "rolls the model about the viewing axis"},
-    {"right drag", "pans: the model's origin follows the pointer"},
+    {"left drag", "turns the model about its pivot, half a degree per pixel: the mesh's centre once fitted (f, 1 to 7), "
+                  "the model's origin before"},
+    {"middle drag", "rolls the model about the viewing axis through the pivot"},
+    {"right drag", "pans: the pivot follows the pointer"},
     {"left + right drag", "turns the view about the eye point"},
     {"wheel up / down", "moves the model one unit nearer / farther"},
 };

@@ -95,9 +95,15 @@ void GLcanvas::mouseEventHandler(const event& ev) {
         rotate_abs_Viewer_pixel(static_cast<float>(-0.5 * ev.rel_y), static_cast<float>(-0.5 * ev.rel_x));
         return;
     }
+    if (!v.left_held && !v.middle_held && !v.right_held) return;
+    // The turns and the pan act on the model's origin: the pivot is moved there for them
+    // and back after (the model's origin itself until a fit).
+    const float* pivot = state->view.pivot;
+    translate_rel(pivot[0], pivot[1], pivot[2]);
     if (v.left_held) rotate_abs_OC(static_cast<float>(0.5 * ev.rel_y), static_cast<float>(0.5 * ev.rel_x), 0);
     if (v.middle_held) rotate_abs_OC(0, 0, static_cast<float>(-0.5 * ev.rel_x));
     if (v.right_held) translate_abs_pixel(static_cast<float>(ev.rel_x), static_cast<float>(-ev.rel_y));
+    translate_rel(-pivot[0], -pivot[1], -pivot[2]);
 }
 
 bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_result&)>& to_user) {
