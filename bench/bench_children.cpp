@@ -2,8 +2,9 @@
 // instruction count of one ingestion under callgrind, the peak resident memory of an
 // ingestion, the first ingestion of a process (fresh storage, page faults included),
 // opening a mesh file as tavro-view does, turning one into a picture with no display
-// as tavro-view -o does, screenshot() in a window against a frame, and frames of a
-// multisampled window against those of a window without samples.
+// as tavro-view -o does (and the peak memory of a large picture against its bytes),
+// screenshot() in a window against a frame, and frames of a multisampled window against
+// those of a window without samples.
 #include <unistd.h>
 
 #include <algorithm>
@@ -350,9 +351,11 @@ public:
         }
         return file_;
     }
-    // tavro-view -o with `options` before the file.
-    std::vector<std::string> viewer(const std::vector<std::string>& options = {}) {
-        std::vector<std::string> argv{TAVRO_BENCH_VIEWER, "-o", out_, "--size", "800x600"};
+    // tavro-view -o with `options` before the file (and --size 800x600 before them where
+    // `default_size`).
+    std::vector<std::string> viewer(const std::vector<std::string>& options = {}, bool default_size = true) {
+        std::vector<std::string> argv{TAVRO_BENCH_VIEWER, "-o", out_};
+        if (default_size) argv.insert(argv.end(), {"--size", "800x600"});
         argv.insert(argv.end(), options.begin(), options.end());
         argv.push_back(file());
         return argv;
@@ -374,6 +377,10 @@ private:
 };
 
 using CostsOf = std::function<const PairedCosts&()>;
+
+// The large picture's size, as tavro-view takes it and as the table names it.
+const char* const kLargeSize = "6000x4500";
+const std::string kLargeName = "6000 × 4500";
 
 // A row of tavro-view -o (the first program of `costs`) against the second: its peak
 // memory or its wall time.
@@ -409,6 +416,23 @@ void register_viewer_picture(const Plan& plan) {
                    true, 0);
     add_viewer_row("tavro-view -o, smooth edges (its default), " + mesh + "wall time" + smoothing, smoothing_costs,
                    false, 0);
+
+    // A large picture with smooth edges, drawn in tiles: its peak memory against the
+    // picture's bytes, with the bound README.md states as its limit: the picture's bytes,
+    // the window's colour and depth (8 bytes a pixel) and 200 MB of tiles beyond what the
+    // same mesh takes in the 800 x 600 picture above.
+    benchmark::RegisterBenchmark(
+        ("tavro-view -o, smooth edges, " + count_name(plan.big) + "-triangle binary PLY, " + kLargeName +
+         ", peak memory (floor: the picture's bytes)")
+            .c_str(),
+        [floor_costs](benchmark::State& st) {
+            const Cost large = cost_of(picture.viewer({"--size", kLargeSize}, false));
+            for (auto _ : st) st.SetIterationTime(large.ms * 1e-3);
+            const double pixels = 6000.0 * 4500, picture_mb = 3 * pixels * 1e-6;
+            set_figure(st, "MB", {large.mb, picture_mb, 0, floor_costs().first.mb + picture_mb + 8 * pixels * 1e-6 + 200});
+        })
+        ->UseManualTime()
+        ->Iterations(1);
 
     // A general-purpose viewer as the peer, only where TAVRO_BENCH_PEER names its program
     // (f3d, whose picture option is --output); its picture goes beside tavro-view's.

@@ -451,9 +451,10 @@ public:
     // where that name is taken) and then renamed, so the folder must be writable.
     // Returns: true once the whole file is written. Otherwise false, and one line
     //   "could not save picture <FileName>: <reason>" goes to stderr (no such folder,
-    //   permission denied, disk full, ..., or the window not being open yet); no file or
-    //   part of one is left behind (an existing file keeps its old contents) and the canvas
-    //   goes on working.
+    //   permission denied, disk full, ..., the window not being open yet, no memory for the
+    //   picture's pixels, or "the GL ran out of memory drawing it"); no file or part of one
+    //   is left behind (an existing file keeps its old contents) and the canvas goes on
+    //   working. Never a black picture in place of one that could not be drawn.
     // Expects: open() called before.
     // Leaves: everything as it was; the frame is drawn into the back buffer but not
     //         presented, so the window shows what it showed before until the next
@@ -465,7 +466,14 @@ public:
     //         smooth edges or a see-through background the picture is drawn apart, in a
     //         framebuffer object, and the window's next frame is drawn as usual), the
     //         read-back and a fast PNG compression (zlib level 1, "up" filter: about 10 ms
-    //         at 800 x 600 on one core; docs/performance.md has the file sizes).
+    //         at 800 x 600 on one core; docs/performance.md has the file sizes). A picture
+    //         drawn off screen that is larger than the GL draws at once (its largest
+    //         renderbuffer and viewport) or than 2048 pixels across at its scale is drawn
+    //         in tiles, the mesh's drawing once per tile, through the same perspective
+    //         narrowed to each (the same picture but for a few samples along edges). Memory:
+    //         the picture's bytes (3 a pixel, 4 with alpha), the window's own buffers and at
+    //         most 200 MB of tiles beyond what a small picture of the mesh takes; the PNG
+    //         goes to the file as it is made.
     // Needs no display and no refresh() before it: open(), the mesh and the view are
     // enough (see "Pictures without a screen" at the top).
     // Thread: main thread.
@@ -584,7 +592,10 @@ public:
     // Units: r, g, b and alpha from 0 to 1; values outside are clamped, NaN gives 0 (1 for
     // alpha). An alpha below 1 makes the background see-through in pictures: screenshot()
     // (and the key 'p') then writes an RGBA PNG whose background pixels carry that alpha
-    // and the colour r, g, b, while the mesh stays opaque (alpha 1). The window shows the
+    // and the colour r, g, b, while the mesh stays opaque (alpha 1). Its smoothed edges
+    // and text are straight alpha, as PNG keeps it: an edge pixel has the colour of what
+    // covers it and the part it covers as alpha, not mixed with the background's colour,
+    // so that composited over any backdrop it shows no fringe. The window shows the
     // colour r, g, b; what is behind a window does not show through it.
     // Expects: any values, before or after open(); a see-through picture is drawn into a
     // framebuffer object (EXT_framebuffer_object) with an alpha channel whatever the
@@ -674,8 +685,9 @@ public:
     // is behind them over a pixel instead of stepping. Off by default (today's picture).
     // Pictures (screenshot(), the key 'p', with or without a display) are drawn into a
     // multisampled framebuffer object (EXT_framebuffer_object, EXT_framebuffer_multisample
-    // and EXT_framebuffer_blit; 4 samples a pixel, or as many as the GL gives) and
-    // resolved. The window is multisampled where the GL offers it (4 samples; Mesa's
+    // and EXT_framebuffer_blit; 4 samples a pixel, or as many as the GL gives) at twice
+    // the window's size, in tiles where that is larger than the GL draws at once (see
+    // screenshot()), and resolved. The window is multisampled where the GL offers it (4 samples; Mesa's
     // software renderer does): the window asks for it when it is made, so switch it on
     // before open() for the window; switched after open(), the window follows at its next
     // making (resizable(), a new size) where SDL can give a new visual, and at once where
@@ -702,7 +714,8 @@ public:
     // (smooth_edges()) rasterises it at that scale. Its colour follows the background:
     // black on a light one, white on a dark one, with a thin halo of the background's
     // colour so that it reads over the mesh too; over a see-through background (alpha
-    // below 1) text and halo are opaque, their soft edges partly see-through.
+    // below 1) text and halo are opaque, their soft edges partly see-through, in
+    // straight alpha (the colour of text and halo, with the part they cover as alpha).
     // Costs: the first frame that draws a string rasterises it (about a millisecond for a
     // line, 6 ms for the key h's list); it is kept, and a later frame draws it with one
     // copy of its pixels and no allocation.

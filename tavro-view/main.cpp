@@ -595,11 +595,16 @@ int main(int argc, char** argv) {
     glout.title(std::filesystem::path(options->file).filename().string() + " - tavro-view");
     glout.background(options->background[0], options->background[1], options->background[2],
                      options->transparent ? 0 : 1);
-    glout.smooth_edges(options->smooth_edges.value_or(!options->output.empty()));
-    if (options->output.empty())
+    const bool smooth = options->smooth_edges.value_or(!options->output.empty());
+    if (options->output.empty()) {
+        glout.smooth_edges(smooth);  // before open(): the window is made with samples
         glout.open(options->width, options->height);
-    else
-        glout.open_offscreen(options->width, options->height);  // no window to flash by
+    } else {
+        // No window to flash by, and none with samples: the picture is drawn apart with
+        // samples of its own, and a window's would take 4 times its memory for nothing.
+        glout.open_offscreen(options->width, options->height);
+        glout.smooth_edges(smooth);
+    }
     glout.setPointSize(point_size_for(mesh->vertices.size() / 3, options->width, options->height));
     show_info(*options, *mesh);
     const meshfile::Placement placed = hand_over(std::move(*mesh), options->wireframe);

@@ -15,3 +15,5 @@ add_dependencies(test_text labels)
 
 # The colour bar: its marks, and the bar over frames and pictures.
 tavro_add_test(test_colour_bar test_colour_bar.cpp)
+# Pictures drawn in tiles against the same pictures drawn whole.
+tavro_add_test(test_picture_tiles test_picture_tiles.cpp)

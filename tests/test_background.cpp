@@ -1,6 +1,7 @@
 // The background: its colour in the presented frame and in pictures, its alpha in the
-// PNG file of a see-through background (the mesh staying opaque), the wireframe's faces
-// in the background's colour, and tavro-view's --background and --transparent.
+// PNG file of a see-through background (the mesh staying opaque, its edges and text in
+// straight alpha with no fringe), the wireframe's faces in the background's colour, and
+// tavro-view's --background and --transparent.
 #include <OpenGL_lib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -141,6 +142,145 @@ TEST(BackgroundWireframe, FacesInTheBackgroundColourHideWhatIsBehind) {
         EXPECT_GT(n.white, kWidth * kHeight * 8 / 10) << "background and faces";
     }
 }
+
+// ---- straight alpha along edges ---------------------------------------------------------
+
+// One channel of `over` (0 to 255, alpha `a`) composited over the backdrop `under`.
+double composite(int over, int a, int under) { return (over * a + under * (255.0 - a)) / 255; }
+
+// The pixels of a picture whose alpha is neither 0 nor 255.
+std::vector<Rgba> partly_covered(const RgbaPicture& p) {
+    std::vector<Rgba> edge;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.at(x, y).a > 0 && p.at(x, y).a < 255) edge.push_back(p.at(x, y));
+    return edge;
+}
+
+// Draws `surface` as a square turned a little (its edges cut pixels at every coverage)
+// over a see-through background of colour `bg`, with smooth edges, and gives the picture.
+RgbaPicture see_through_square(Rgba surface, const float bg[3], const std::string& name) {
+    glout.smooth_edges(true);
+    glout.background(bg[0], bg[1], bg[2], 0);
+    glout.open(kWidth, kHeight);
+    glout.lighting(false);
+    glout.translate_abs(0, 0, -3);
+    glout.rotate_abs_OC(0, 0, 10);
+    ingest(square(0.6f, 0, {surface.r / 255.0f, surface.g / 255.0f, surface.b / 255.0f}, DRAW_TRIANGLES));
+    const std::string path = (scratch_dir() / (name + ".png")).string();
+    EXPECT_TRUE(glout.screenshot(path));
+    return decode_rgba_png(path);
+}
+
+struct FringeCase {
+    const char* name;
+    Rgba surface;
+    float background[3];
+};
+TAVRO_PRINT_CASE_AS_NAME(FringeCase)
+
+const FringeCase kFringeCases[] = {
+    {"DarkSurfaceOnWhite", {89, 33, 23, 255}, {1, 1, 1}},
+    {"LightSurfaceOnBlack", {230, 200, 60, 255}, {0, 0, 0}},
+    {"GreySurfaceOnBlue", {128, 128, 128, 255}, {0, 0, 1}},
+};
+
+class BackgroundFringe : public ::testing::TestWithParam<FringeCase> {};
+
+// A see-through picture keeps straight alpha, as PNG does: a pixel along the silhouette
+// has the surface's colour and the part of the pixel it covers as alpha, so that over any
+// backdrop it shows the surface mixed with that backdrop, with no fringe of the
+// background's colour.
+TEST_P(BackgroundFringe, EdgePixelsHaveTheSurfacesColour) {
+    const FringeCase& c = GetParam();
+    const RgbaPicture picture = see_through_square(c.surface, c.background, c.name);
+    ASSERT_EQ(picture.width, kWidth);
+    const std::vector<Rgba> edge = partly_covered(picture);
+    ASSERT_GT(edge.size(), 100u) << "the silhouette has partly covered pixels";
+    for (const Rgba& p : edge) {
+        expect_rgba({p.r, p.g, p.b, 0}, {c.surface.r, c.surface.g, c.surface.b, 0}, "colour of an edge pixel");
+        for (int backdrop : {0, 255}) {
+            const double want[3] = {composite(c.surface.r, p.a, backdrop), composite(c.surface.g, p.a, backdrop),
+                                    composite(c.surface.b, p.a, backdrop)};
+            const double got[3] = {composite(p.r, p.a, backdrop), composite(p.g, p.a, backdrop),
+                                   composite(p.b, p.a, backdrop)};
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 3) << "over " << backdrop << ", alpha " << p.a;
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmoothEdges, BackgroundFringe, ::testing::ValuesIn(kFringeCases), ParamName());
+
+// A rectangle of `colour` in the plane z = 0, facing the viewer.
+Mesh rectangle(float left, float right, float bottom, float top, Floats colour) {
+    return {{left, bottom, 0, right, bottom, 0, right, top, 0, left, top, 0},
+            cat({colour, colour, colour, colour}),
+            {0, 1, 2, 0, 2, 3},
+            DRAW_TRIANGLES};
+}
+
+struct TextCase {
+    const char* name;
+    bool smooth;
+};
+TAVRO_PRINT_CASE_AS_NAME(TextCase)
+
+const TextCase kTextCases[] = {
+    {"Smooth", true},
+    {"Jagged", false},
+};
+
+class BackgroundText : public ::testing::TestWithParam<TextCase> {};
+
+// Text and its halo over a see-through background, composited over black and over white,
+// are the same text drawn over a black and a white surface: their soft edges are straight
+// alpha (the halo's not taken twice), with no fringe. A window of three columns 160 pixels
+// wide: a black square, a white one, nothing; the same text in each.
+TEST_P(BackgroundText, SeeThroughTextOverABackdropIsTheTextOverThatColour) {
+    constexpr int kColumn = 160, kTop = 40, kBottom = 100;
+    const TextCase& c = GetParam();
+    glout.smooth_edges(c.smooth);
+    glout.background(1, 1, 1, 0);
+    glout.open(3 * kColumn, 160);
+    glout.lighting(false);
+    glout.translate_abs(0, 0, -3);
+    // At 3 units the 45-degree view is 2 * 3 * tan(22.5) = 2.485 units high, 3 times as wide.
+    const float third = 1.2426f;
+    Mesh both = rectangle(-5, -third, -3, 3, {0, 0, 0});
+    const Mesh white = rectangle(-third, third, -3, 3, {1, 1, 1});
+    for (float v : white.vertices) both.vertices.push_back(v);
+    for (float v : white.colours) both.colours.push_back(v);
+    for (std::uint32_t i : white.indices) both.indices.push_back(i + 4);
+    ingest(both);
+    for (int column = 0; column < 3; ++column) glout.text(column * kColumn + 20, 56, "Halo, gently", 20);
+    const std::string path = (scratch_dir() / "text.png").string();
+    ASSERT_TRUE(glout.screenshot(path));
+    const RgbaPicture p = decode_rgba_png(path);
+    ASSERT_EQ(p.width, 3 * kColumn);
+
+    int partly = 0;
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = 2 * kColumn + 10; x < 3 * kColumn - 10; ++x) {
+            const Rgba see_through = p.at(x, y);
+            partly += see_through.a > 0 && see_through.a < 255;
+            for (int column = 0; column < 2; ++column) {
+                const Rgba drawn = p.at(x - (2 - column) * kColumn, y);  // over black, then over white
+                const int backdrop = column == 0 ? 0 : 255;
+                ASSERT_EQ(drawn.a, 255);
+                const double got[3] = {composite(see_through.r, see_through.a, backdrop),
+                                       composite(see_through.g, see_through.a, backdrop),
+                                       composite(see_through.b, see_through.a, backdrop)};
+                const int want[3] = {drawn.r, drawn.g, drawn.b};
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_NEAR(got[k], want[k], 3) << "at (" << x << ", " << y << ") over " << backdrop << ", alpha "
+                                                    << see_through.a;
+            }
+        }
+    EXPECT_GT(partly, 100) << "the text's edges are partly see-through";
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, BackgroundText, ::testing::ValuesIn(kTextCases), ParamName());
 
 // ---- tavro-view ------------------------------------------------------------------------
 

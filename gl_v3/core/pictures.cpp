@@ -5,8 +5,9 @@
 // read from there before any swap: once presented, a frame cannot be read back on every
 // driver (Mesa's llvmpipe gives black from the front buffer). The frame stays there, and
 // the next refresh() presents it without drawing it again if nothing changed meanwhile.
-// The PNG is made in memory first and then written whole, so a failure leaves no part of
-// a file behind.
+// The PNG is written to a temporary file beside the picture's as libpng makes it (so no
+// copy of the file is held in memory) and renamed when whole, so a failure leaves no part
+// of a file behind.
 
 #include <png.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -49,28 +51,45 @@ PngFormat picture_format(const detail::CanvasState& s) {
 constexpr detail::PictureSampling kSmoothPicture = {4, 2};
 constexpr detail::PictureSampling kPlainPicture = {0, 1};
 
-// The frame that refresh() presents, in `format`, rows from the bottom up. A see-through
-// background needs an alpha channel, which a framebuffer object has whatever the window's
-// visual, and smooth edges need samples, which the window's own buffer does not give
-// back (its samples are resolved only when the frame is presented); every other picture
-// is read from the buffer that frames are drawn into.
-std::vector<unsigned char> draw_picture(detail::CanvasState& s, const PngFormat& format) {
-    std::vector<unsigned char> pixels;
+// The frame that refresh() presents, in `format`, rows from the bottom up, into `pixels`
+// (which holds the picture's bytes already); the reason in `error` where it cannot. A
+// see-through background needs an alpha channel, which a framebuffer object has whatever
+// the window's visual, and smooth edges need samples, which the window's own buffer does
+// not give back (its samples are resolved only when the frame is presented); every other
+// picture, and every picture where the GL cannot draw off screen, is read from the buffer
+// that frames are drawn into.
+bool draw_picture(detail::CanvasState& s, const PngFormat& format, std::vector<unsigned char>& pixels,
+                  std::string& error) {
     if (s.drawing.transparent() || s.drawing.smooth_edges) {
         const detail::PictureSampling& wanted = s.drawing.smooth_edges ? kSmoothPicture : kPlainPicture;
         const int scale = s.renderer->picture_scale(s, wanted.scale);
-        if (scale > 0 && s.renderer->draw_picture(s, {wanted.samples, scale}, format.pixels,
-                                                  detail::overlays_at(s, static_cast<float>(scale)), pixels))
-            return pixels;
+        if (scale > 0) {
+            const detail::PictureOutcome outcome = s.renderer->draw_picture(
+                s, {wanted.samples, scale}, format.pixels, detail::overlays_at(s, static_cast<float>(scale)), pixels);
+            if (outcome == detail::PictureOutcome::out_of_memory) error = "the GL ran out of memory drawing it";
+            if (outcome != detail::PictureOutcome::unavailable) return outcome == detail::PictureOutcome::drawn;
+        }
     }
     detail::draw_frame_to_keep(s);  // the next refresh() presents it as it is
     s.renderer->read_frame(s, format.pixels, pixels);
-    return pixels;
+    return true;
 }
 
-// The PNG being made, and the reason if libpng gives up.
+// The memory for a picture's pixels, or false where there is not enough.
+bool make_room(std::vector<unsigned char>& pixels, std::size_t bytes) {
+    try {
+        pixels.reserve(bytes);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The PNG being written to a file, and the reason if libpng gives up or the file cannot
+// take it.
 struct PngOutput {
-    std::vector<unsigned char> bytes;  // reserved for the largest PNG of the picture's size
+    std::FILE* file;
+    int write_error = 0;  // errno of a failed write
     char error[200] = "";
 };
 
@@ -80,11 +99,14 @@ void on_png_error(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-// Appends within the reserved bytes, so that it never allocates (nor throws through libpng).
+int last_error() { return errno ? errno : EIO; }
+
 void on_png_write(png_structp png, png_bytep data, png_size_t size) {
-    std::vector<unsigned char>& bytes = static_cast<PngOutput*>(png_get_io_ptr(png))->bytes;
-    if (size > bytes.capacity() - bytes.size()) png_error(png, "the PNG outgrew its bound");
-    bytes.insert(bytes.end(), data, data + size);
+    PngOutput& out = *static_cast<PngOutput*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, size, out.file) == size) return;
+    out.write_error = last_error();
+    png_error(png, "write failed");
 }
 
 void on_png_flush(png_structp) {}
@@ -112,43 +134,37 @@ bool write_rows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 
     return true;
 }
 
-// libpng's bound on the size of a PNG file of width x height pixels in `format`.
-png_alloc_size_t largest_png(int width, int height, const PngFormat& format) {
-    png_image image{};
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = format.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    return PNG_IMAGE_PNG_SIZE_MAX(image);
-}
+std::string reason(int error) { return error ? std::strerror(error) : std::string(); }
 
-// The PNG file of bottom-up rows in `format`, or an empty array with libpng's reason in
-// `error`.
-std::vector<unsigned char> encode_png(const std::vector<unsigned char>& bottom_up, int width, int height,
-                                      const PngFormat& format, std::string& error) {
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * format.channels;
+// A picture to write: bottom-up rows of width x height pixels in `format`.
+struct Picture {
+    const std::vector<unsigned char>& bottom_up;
+    int width, height;
+    const PngFormat& format;
+};
+
+// Encodes `picture` as PNG into `f` as it goes (no copy of the file is held); returns the
+// reason of a failure, or an empty string. The file is left open.
+std::string encode_png(const Picture& picture, std::FILE* f) {
+    const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * picture.format.channels;
     // The file gets the rows from the top down; libpng only reads them.
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
     for (std::size_t y = 0; y < rows.size(); ++y)
-        rows[y] = const_cast<png_bytep>(bottom_up.data() + (rows.size() - 1 - y) * row_bytes);
-    PngOutput out;
-    out.bytes.reserve(largest_png(width, height, format));
+        rows[y] = const_cast<png_bytep>(picture.bottom_up.data() + (rows.size() - 1 - y) * row_bytes);
+    PngOutput out{f};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, on_png_error, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool written = false;
     if (info) {
         png_set_write_fn(png, &out, on_png_write, on_png_flush);
-        written = write_rows(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                             format.png_colour_type, rows.data());
+        written = write_rows(png, info, static_cast<png_uint_32>(picture.width),
+                             static_cast<png_uint_32>(picture.height), picture.format.png_colour_type, rows.data());
     }
     png_destroy_write_struct(&png, &info);
-    if (written) return std::move(out.bytes);
-    error = info ? out.error : "libpng could not start (out of memory)";
-    return {};
+    if (written) return {};
+    if (out.write_error) return reason(out.write_error);
+    return info ? out.error : "libpng could not start (out of memory)";
 }
-
-int last_error() { return errno ? errno : EIO; }
-
-std::string reason(int error) { return error ? std::strerror(error) : std::string(); }
 
 // fopen that gives the errno of a failure in `error` (0 once the file is open).
 std::FILE* open_file(const std::string& path, const char* mode, int& error) {
@@ -158,13 +174,13 @@ std::FILE* open_file(const std::string& path, const char* mode, int& error) {
     return f;
 }
 
-// Writes `bytes` to `f` and closes it; returns 0 or the errno of the failure. Errors of
-// buffered writes show only when the file is closed, so the close is checked too.
-int write_and_close(std::FILE* f, const std::vector<unsigned char>& bytes) {
-    int error = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) error = last_error();
+// Writes `picture` to `f` and closes it; returns the reason of a failure, or an empty
+// string. Errors of buffered writes show only when the file is closed, so the close is
+// checked too.
+std::string write_and_close(std::FILE* f, const Picture& picture) {
+    std::string error = encode_png(picture, f);
     errno = 0;
-    if (std::fclose(f) != 0 && !error) error = last_error();
+    if (std::fclose(f) != 0 && error.empty()) error = reason(last_error());
     return error;
 }
 
@@ -181,26 +197,26 @@ std::FILE* create_part_file(const std::string& path, std::string& part, int& err
     return f;
 }
 
-// Puts `bytes` in the file `path` whole or not at all; returns the reason of a failure,
+// Puts `picture` in the file `path` whole or not at all; returns the reason of a failure,
 // or an empty string. A regular file (or a new one) is written under a temporary name
 // beside it and then renamed, so that a failure leaves an existing file as it was. Other
 // existing files (devices, pipes) are written in place, and a directory fails to open.
-std::string replace_file(const std::string& path, const std::vector<unsigned char>& bytes) {
+std::string replace_file(const std::string& path, const Picture& picture) {
     if (path.empty()) return "no file name given";
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     int error = 0;
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         std::FILE* f = open_file(path, "wb", error);
-        return reason(f ? write_and_close(f, bytes) : error);
+        return f ? write_and_close(f, picture) : reason(error);
     }
     std::string part;
     std::FILE* f = create_part_file(path, part, error);
     if (!f) return reason(error);
-    error = write_and_close(f, bytes);
-    if (!error && std::rename(part.c_str(), path.c_str()) != 0) error = last_error();
-    if (error) std::remove(part.c_str());
-    return reason(error);
+    std::string failure = write_and_close(f, picture);
+    if (failure.empty() && std::rename(part.c_str(), path.c_str()) != 0) failure = reason(last_error());
+    if (!failure.empty()) std::remove(part.c_str());
+    return failure;
 }
 
 }  // namespace
@@ -208,13 +224,14 @@ std::string replace_file(const std::string& path, const std::vector<unsigned cha
 bool GLcanvas::screenshot(const std::string& FileName) {
     detail::CanvasState& s = *state;
     if (!s.window.is_open()) return picture_failed(s, FileName, "the window is not open (call open() first)");
-    const int width = s.window.width, height = s.window.height;
-    std::string error;
     const PngFormat format = picture_format(s);
-    const std::vector<unsigned char> png =
-        encode_png(draw_picture(s, format), width, height, format, error);
-    if (png.empty()) return picture_failed(s, FileName, error);
-    error = replace_file(FileName, png);
+    std::vector<unsigned char> pixels;
+    if (!make_room(pixels, detail::picture_bytes(s, format.pixels)))
+        return picture_failed(s, FileName, "not enough memory for a picture of " + std::to_string(s.window.width) +
+                                               " x " + std::to_string(s.window.height) + " pixels");
+    std::string error;
+    if (!draw_picture(s, format, pixels, error)) return picture_failed(s, FileName, error);
+    error = replace_file(FileName, {pixels, s.window.width, s.window.height, format});
     return error.empty() || picture_failed(s, FileName, error);
 }
 

@@ -20,11 +20,24 @@ namespace tavro::detail {
 enum class PixelFormat { rgb, rgba };
 int channels(PixelFormat f);
 
+// The bytes of a window-sized picture in `format`.
+std::size_t picture_bytes(const CanvasState& s, PixelFormat format);
+
 // How a picture is sampled: `samples` a pixel (0: one) at `scale` times the window's size.
 struct PictureSampling {
     int samples;
     int scale;
 };
+
+// What came of drawing a picture off screen: drawn; not drawn because the GL cannot draw
+// off screen (the window's own buffer gives the picture); or not drawn because the GL
+// ran out of memory for it.
+enum class PictureOutcome { drawn, unavailable, out_of_memory };
+
+// Lowers the largest tile, in buffer pixels across, in which pictures are drawn off
+// screen below what the GL and the renderer allow (0: no lower limit), so that a test
+// draws a small picture in several tiles.
+void cap_picture_tiles(int edge);
 
 class Renderer {
 public:
@@ -54,14 +67,18 @@ public:
     // Reads the frame just drawn into the back buffer, window-sized, rows bottom up.
     virtual void read_frame(const CanvasState& s, PixelFormat format, std::vector<unsigned char>& pixels) = 0;
 
-    // The largest scale up to `wanted` at which a picture of the window can be drawn off
-    // screen, or 0 where the GL cannot draw off screen at all.
+    // The scale at which a picture of the window is drawn off screen when `wanted` is
+    // asked for, or 0 where the GL cannot draw off screen at all.
     virtual int picture_scale(const CanvasState& s, int wanted) = 0;
     // Draws the frame off screen with an alpha channel, sampled as asked (its scale from
     // picture_scale()), `overlays` laid out at that scale, and reads it at the window's
-    // size, rows bottom up. False, with nothing drawn, where it cannot.
-    virtual bool draw_picture(const CanvasState& s, const PictureSampling& sampling, PixelFormat format,
-                              const OverlayList& overlays, std::vector<unsigned char>& pixels) = 0;
+    // size, rows bottom up: `pixels` holds picture_bytes() after it. An alpha channel comes
+    // in straight alpha, as PNG keeps it: each pixel's colour is that of what covers it,
+    // not mixed with the background behind. A picture larger than the GL draws at once is
+    // drawn in tiles, each reduced as it is read, so that the memory it takes beyond
+    // `pixels` is bounded whatever its size.
+    virtual PictureOutcome draw_picture(const CanvasState& s, const PictureSampling& sampling, PixelFormat format,
+                                        const OverlayList& overlays, std::vector<unsigned char>& pixels) = 0;
 };
 
 // The fixed-function renderer (OpenGL 1.1 and later).

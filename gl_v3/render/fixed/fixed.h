@@ -10,6 +10,31 @@
 
 namespace tavro::detail {
 
+// Where the bound buffer lies in the frame: its `size` in buffer pixels, from `origin` of
+// a frame of `frame` buffer pixels (both from the frame's bottom-left). A window frame is
+// all of the frame; a tile of a picture is a part of it.
+struct Placement {
+    int origin[2] = {0, 0};
+    int size[2] = {0, 0};
+    int frame[2] = {0, 0};
+    bool whole() const {
+        return origin[0] == 0 && origin[1] == 0 && size[0] == frame[0] && size[1] == frame[1];
+    }
+    // Multiplies the current matrix by the map that takes the frame's part in the buffer
+    // from the frame's clip coordinates to the buffer's whole [-1, 1] range (the same
+    // perspective, off centre: glFrustum's sides narrowed to the part); nothing for all
+    // of the frame.
+    void narrow() const;
+};
+
+// How a frame is drawn into the bound buffer.
+struct FramePass {
+    float wireframe_offset_units = 1;  // the buffer's depth steps (see depth_step_units())
+    bool premultiplied = false;        // colours kept multiplied by their alpha (pictures with alpha)
+    Placement placement;               // a window frame: all of it
+    PFNGLBLENDFUNCSEPARATEPROC blend_separate = nullptr;  // the overlays' blending, where the GL has it
+};
+
 class FixedFunctionRenderer final : public Renderer {
 public:
     void window_made(const CanvasState& s) override;
@@ -22,29 +47,55 @@ public:
     float depth_at(const CanvasState& s, int x, int row) override;
     void read_frame(const CanvasState& s, PixelFormat format, std::vector<unsigned char>& pixels) override;
     int picture_scale(const CanvasState& s, int wanted) override;
-    bool draw_picture(const CanvasState& s, const PictureSampling& sampling, PixelFormat format,
-                      const OverlayList& overlays, std::vector<unsigned char>& pixels) override;
+    PictureOutcome draw_picture(const CanvasState& s, const PictureSampling& sampling, PixelFormat format,
+                                const OverlayList& overlays, std::vector<unsigned char>& pixels) override;
 
 private:
-    // Units of polygon offset that push the wireframe's faces behind their own edges,
-    // measured for each new window.
-    float wireframe_offset_units_ = 1;
+    // The window's frames: the wireframe's faces pushed behind their own edges by the
+    // window's depth steps, and the blending of the overlays, found for each new window.
+    FramePass window_pass_;
 };
 
 // render/fixed/frame.cpp
-// The frame as draw_frame() draws it, with the wireframe's faces pushed back by
-// `wireframe_offset_units` (the bound buffer's depth steps: see depth_step_units()).
-void draw_fixed_frame(const CanvasState& s, DrawMode mode, float wireframe_offset_units, const OverlayList& overlays);
+// The frame as draw_frame() draws it, into the bound buffer as `pass` describes it.
+void draw_fixed_frame(const CanvasState& s, DrawMode mode, const FramePass& pass, const OverlayList& overlays);
 // Units of polygon offset that push a face back by one step of the bound buffer's depth.
 float depth_step_units();
-// Reads width x height pixels of `buffer` (GL_RGB or GL_RGBA `format`, one byte each),
+// A rectangle of buffer pixels: columns from x, rows from y (from the bottom).
+struct PixelRect {
+    int x, y, width, height;
+};
+// Reads the pixels of `rect` in `buffer` (GL_RGB or GL_RGBA `format`, one byte each),
 // rows from the bottom up, into `pixels`.
-void read_pixels(int width, int height, GLenum format, GLenum buffer, std::vector<unsigned char>& pixels);
+void read_pixels(const PixelRect& rect, GLenum format, GLenum buffer, std::vector<unsigned char>& pixels);
 GLenum gl_format(PixelFormat f);
 
 // render/fixed/overlay.cpp
-// The overlay pass over the frame in the bound buffer (window pixels from the top-left);
-// draws nothing, and changes no pixel, while the list is empty.
-void draw_overlays(const CanvasState& s, const OverlayList& overlays);
+// The overlay pass over the frame in the bound buffer (window pixels from the top-left,
+// narrowed to the part of the frame that `pass` places the buffer at); draws nothing, and
+// changes no pixel, while the list is empty.
+void draw_overlays(const CanvasState& s, const OverlayList& overlays, const FramePass& pass);
+// glBlendFuncSeparate of the current context, or null where the GL lacks it.
+PFNGLBLENDFUNCSEPARATEPROC load_blend_func_separate();
+
+// render/fixed/tiles.cpp
+// The parts in which a frame of frame_width x frame_height buffer pixels is drawn where a
+// buffer holds at most `edge` pixels across: the whole frame where it fits, else tiles
+// whose edges lie on multiples of `block` (the picture's scale, so that no pixel's block is
+// split), each drawn with up to `margin` pixels more on every side (inside the frame),
+// so that points and lines that stand out of a tile are drawn there too.
+struct Tile {
+    PixelRect kept;   // the pixels that the tile gives the picture
+    PixelRect drawn;  // the pixels drawn for it: kept and its margins
+};
+std::vector<Tile> tiles_of(int frame_width, int frame_height, int edge, int block, int margin);
+// Adds the block means of `scale` x `scale` pixels of `tile` (rows bottom up, `format`'s
+// bytes a pixel, each block wholly inside) into the picture's `pixels` (the frame reduced
+// `scale` times, rows bottom up), at the tile's place `kept` in the frame. With alpha,
+// the tile's colours are multiplied by their alpha (drawn so) and the picture gets
+// straight colours: a block's colour is the sum of its colours over the sum of its
+// alphas; a block with no alpha at all takes `clear_rgb`.
+void reduce_tile(const std::vector<unsigned char>& tile, const PixelRect& kept, int scale, PixelFormat format,
+                 const float clear_rgb[3], int picture_width, std::vector<unsigned char>& pixels);
 
 }  // namespace tavro::detail

@@ -16,8 +16,16 @@ const void* start_of(const Array& a) {
     return a.empty() ? nullptr : static_cast<const void*>(a.data());
 }
 
+// The wireframe's faces: the background's colour, multiplied by its alpha in a buffer
+// that keeps colours so.
+void set_face_colour(const CanvasState& s, bool premultiplied) {
+    const float* bg = s.drawing.background;
+    const float k = premultiplied ? bg[3] : 1;
+    glColor4f(bg[0] * k, bg[1] * k, bg[2] * k, bg[3]);
+}
+
 // The mesh, from the arrays that core/mesh.h lays out.
-void draw_mesh(const CanvasState& s, DrawMode mode, float wireframe_offset_units) {
+void draw_mesh(const CanvasState& s, DrawMode mode, const FramePass& pass) {
     const MeshState& m = s.mesh;
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -37,8 +45,8 @@ void draw_mesh(const CanvasState& s, DrawMode mode, float wireframe_offset_units
         // the edges at the faces' own depth: edges behind nearer faces fail the depth test.
         glDisableClientState(GL_COLOR_ARRAY);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.0, wireframe_offset_units);
-        glColor4fv(s.drawing.background);
+        glPolygonOffset(1.0, pass.wireframe_offset_units);
+        set_face_colour(s, pass.premultiplied);
         if (triangle_count) glDrawArrays(GL_TRIANGLES, 0, triangle_count);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnableClientState(GL_COLOR_ARRAY);
@@ -75,17 +83,33 @@ float depth_step_units() {
     return bits > 24 ? std::ldexp(1.0f, bits - 24) : 1.0f;
 }
 
-void draw_fixed_frame(const CanvasState& s, DrawMode mode, float wireframe_offset_units, const OverlayList& overlays) {
+void draw_fixed_frame(const CanvasState& s, DrawMode mode, const FramePass& pass, const OverlayList& overlays) {
     // OpenGL state contract: a frame is drawn into the bound buffer; it enables the client
     // arrays it needs and leaves every client array disabled, both faces in GL_FILL and
-    // polygon offset off.
+    // polygon offset off. A part of the frame is drawn through the window's projection
+    // narrowed to that part, which is put back after.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw_mesh(s, mode, wireframe_offset_units);
-    draw_overlays(s, overlays);
+    if (!pass.placement.whole()) {
+        GLdouble projection[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        pass.placement.narrow();
+        glMultMatrixd(projection);
+        glMatrixMode(GL_MODELVIEW);
+    }
+    draw_mesh(s, mode, pass);
+    if (!pass.placement.whole()) {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    }
+    draw_overlays(s, overlays, pass);
 }
 
 void FixedFunctionRenderer::draw_frame(const CanvasState& s, DrawMode mode, const OverlayList& overlays) {
-    draw_fixed_frame(s, mode, wireframe_offset_units_, overlays);
+    draw_fixed_frame(s, mode, window_pass_, overlays);
 }
 
 float FixedFunctionRenderer::depth_at(const CanvasState& s, int x, int row) {
@@ -106,7 +130,7 @@ float FixedFunctionRenderer::depth_at(const CanvasState& s, int x, int row) {
     glEnable(GL_SCISSOR_TEST);
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw_mesh(s, s.mesh.mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : s.mesh.mode, wireframe_offset_units_);
+    draw_mesh(s, s.mesh.mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : s.mesh.mode, window_pass_);
     GLfloat depth = 1;
     glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
 
@@ -119,17 +143,17 @@ float FixedFunctionRenderer::depth_at(const CanvasState& s, int x, int row) {
 
 GLenum gl_format(PixelFormat f) { return f == PixelFormat::rgba ? GL_RGBA : GL_RGB; }
 
-void read_pixels(int width, int height, GLenum format, GLenum buffer, std::vector<unsigned char>& pixels) {
+void read_pixels(const PixelRect& rect, GLenum format, GLenum buffer, std::vector<unsigned char>& pixels) {
     // OpenGL state contract: reads `buffer` with rows packed tight, and leaves the read
     // buffer and GL_PACK_ALIGNMENT as it found them.
-    pixels.resize(static_cast<std::size_t>(width) * height * (format == GL_RGBA ? 4 : 3));
+    pixels.resize(static_cast<std::size_t>(rect.width) * rect.height * (format == GL_RGBA ? 4 : 3));
     GLint alignment = 4;
     GLint read_buffer = GL_BACK;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glGetIntegerv(GL_READ_BUFFER, &read_buffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(buffer);
-    glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(rect.x, rect.y, rect.width, rect.height, format, GL_UNSIGNED_BYTE, pixels.data());
     glReadBuffer(static_cast<GLenum>(read_buffer));
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
 }
@@ -139,7 +163,7 @@ void FixedFunctionRenderer::read_frame(const CanvasState& s, PixelFormat format,
     // instead, which has no GL_BACK.
     GLint draw_buffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
-    read_pixels(s.window.width, s.window.height, gl_format(format), static_cast<GLenum>(draw_buffer), pixels);
+    read_pixels({0, 0, s.window.width, s.window.height}, gl_format(format), static_cast<GLenum>(draw_buffer), pixels);
 }
 
 }  // namespace tavro::detail

@@ -2,7 +2,10 @@
 // alpha channel whatever visual the window has, and, where smoothing asks for it, with
 // several samples a pixel (resolved into one colour by a blit) at a multiple of the
 // window's size (reduced again by taking each block's mean): 4 samples at twice the size
-// give each pixel 16 samples, 15 levels between a surface and what is behind it.
+// give each pixel 16 samples, 15 levels between a surface and what is behind it. The
+// picture is drawn in tiles (render/fixed/tiles.cpp) where it is larger than a tile.
+// A picture with alpha keeps its colours multiplied by alpha while it is drawn, so that
+// samples and blocks average as coverage, and is given straight colours as it is reduced.
 //
 // The entry points come from EXT_framebuffer_object, EXT_framebuffer_multisample and
 // EXT_framebuffer_blit through the platform, so the library needs nothing beyond OpenGL
@@ -93,96 +96,163 @@ int usable_samples(int wanted) {
     return std::min(wanted, static_cast<int>(most));
 }
 
-// The largest scale up to `wanted` at which the GL can draw the whole picture.
-int usable_scale(int width, int height, int wanted) {
+// The largest tile edge that tests set (0: none).
+int tile_cap = 0;
+
+// Buffer pixels across a tile at most: what the GL's renderbuffers and viewport take, and
+// at most 2048, so that a tile's buffers (4 samples of colour and depth a pixel, the
+// resolved colour, the pixels read) hold about 160 MiB however large the picture.
+constexpr int kLargestTileEdge = 2048;
+int tile_edge() {
     GLint most = 0, viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &most);
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    int scale = wanted;
-    while (scale > 1 && (width * scale > std::min<GLint>(most, viewport[0]) ||
-                         height * scale > std::min<GLint>(most, viewport[1])))
-        --scale;
-    return scale;
+    int edge = std::min({kLargestTileEdge, static_cast<int>(most), static_cast<int>(viewport[0]),
+                         static_cast<int>(viewport[1])});
+    return tile_cap > 0 ? std::min(edge, tile_cap) : edge;
 }
 
-// The frame drawn `scale` times as large: the viewport, points and lines grown to match,
-// so that reduced again they have their sizes in the window.
-void draw_scaled(const CanvasState& s, int scale, const OverlayList& overlays) {
-    GLint viewport[4];
+// Buffer pixels drawn beyond a tile on each side, so that points, lines and label marks
+// that stand out of their tile are drawn in it too (points are left out whole where their
+// centre falls outside the buffer): half the widest of them, and no more than a quarter
+// of a tile's edge.
+int tile_margin(const CanvasState& s, int scale, const OverlayList& overlays, int edge) {
     GLfloat line_width = 1;
-    glGetIntegerv(GL_VIEWPORT, viewport);
     glGetFloatv(GL_LINE_WIDTH, &line_width);
-    glViewport(0, 0, s.window.width * scale, s.window.height * scale);
-    glPointSize(s.drawing.point_size * static_cast<float>(scale));
-    glLineWidth(line_width * static_cast<float>(scale));
-    draw_fixed_frame(s, s.mesh.mode, depth_step_units(), overlays);  // the framebuffer's own depth steps
-    glLineWidth(line_width);
-    glPointSize(s.drawing.point_size);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    float widest = std::max(s.drawing.point_size, line_width) * static_cast<float>(scale);
+    for (const OverlayItem& item : overlays.items)
+        if (item.kind == OverlayItem::mark) widest = std::max(widest, item.size);
+    return std::min(static_cast<int>(widest / 2) + 2, edge / 4);
 }
 
-// Pixels of `channels` bytes, width x height of them, each the mean of its scale x scale
-// block of `large` (rows bottom up, as read).
-std::vector<unsigned char> reduce(const std::vector<unsigned char>& large, int width, int height, int channels,
-                                  int scale) {
-    if (scale == 1) return large;
-    std::vector<unsigned char> small(static_cast<std::size_t>(width) * height * channels);
-    const std::size_t large_row = static_cast<std::size_t>(width) * scale * channels;
-    const int area = scale * scale;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < channels; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < scale; ++dy)
-                    for (int dx = 0; dx < scale; ++dx)
-                        sum += large[(static_cast<std::size_t>(y) * scale + dy) * large_row +
-                                     (static_cast<std::size_t>(x) * scale + dx) * channels + c];
-                small[(static_cast<std::size_t>(y) * width + x) * channels + c] =
-                    static_cast<unsigned char>((sum + area / 2) / area);
-            }
-    return small;
-}
+// The frame's parts drawn `scale` times as large: the points and lines grown to match,
+// so that reduced again they have their sizes in the window, and a picture with alpha
+// cleared to the background multiplied by its alpha; each part drawn in turn into
+// `drawn_into`, resolved into `resolved` where there are samples, and read from there.
+class TiledPicture {
+public:
+    TiledPicture(const CanvasState& s, const FramebufferApi& api, PixelFormat format, int scale, int samples)
+        : s_(s), api_(api), format_(format), scale_(scale), samples_(samples) {
+        pass_.wireframe_offset_units = depth_step_units();  // the framebuffer's own depth steps
+        pass_.premultiplied = format == PixelFormat::rgba;
+        pass_.blend_separate = load_blend_func_separate();
+        pass_.placement.frame[0] = s.window.width * scale;
+        pass_.placement.frame[1] = s.window.height * scale;
+    }
+
+    // Draws every tile into `pixels` (window-sized, rows bottom up).
+    PictureOutcome draw(const OverlayList& overlays, std::vector<unsigned char>& pixels) {
+        const int edge = tile_edge();
+        const std::vector<Tile> tiles =
+            tiles_of(pass_.placement.frame[0], pass_.placement.frame[1], edge, scale_,
+                     tile_margin(s_, scale_, overlays, edge));
+        int width = 0, height = 0;
+        for (const Tile& t : tiles) {
+            width = std::max(width, t.drawn.width);
+            height = std::max(height, t.drawn.height);
+        }
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        Target drawn_into(api_, width, height, samples_, true);
+        if (!drawn_into.complete()) return PictureOutcome::unavailable;
+        std::optional<Target> resolved;
+        if (samples_ > 0) resolved.emplace(api_, width, height, 0, false);
+        if (glGetError() == GL_OUT_OF_MEMORY) return PictureOutcome::out_of_memory;
+        pixels.resize(picture_bytes(s_, format_));
+        const ScaledState scaled(s_, scale_, pass_.premultiplied);
+        for (const Tile& t : tiles) {
+            draw_tile(t, drawn_into, resolved ? &*resolved : nullptr, overlays);
+            if (glGetError() == GL_OUT_OF_MEMORY) return PictureOutcome::out_of_memory;
+            reduce_tile(tile_, t.kept, scale_, format_, s_.drawing.background, s_.window.width, pixels);
+        }
+        return PictureOutcome::drawn;
+    }
+
+private:
+    // Points and lines `scale` times as wide, the viewport and the clear colour as a tile
+    // wants them while it lives; all put back after.
+    struct ScaledState {
+        GLint viewport[4];
+        GLfloat line_width = 1, clear[4];
+        const CanvasState& s;
+        ScaledState(const CanvasState& state, int scale, bool premultiplied) : s(state) {
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            glGetFloatv(GL_LINE_WIDTH, &line_width);
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+            glPointSize(s.drawing.point_size * static_cast<float>(scale));
+            glLineWidth(line_width * static_cast<float>(scale));
+            const float* bg = s.drawing.background;
+            const float k = premultiplied ? bg[3] : 1;
+            glClearColor(bg[0] * k, bg[1] * k, bg[2] * k, premultiplied ? bg[3] : 0);
+        }
+        ~ScaledState() {
+            glClearColor(clear[0], clear[1], clear[2], clear[3]);
+            glLineWidth(line_width);
+            glPointSize(s.drawing.point_size);
+            glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        }
+        ScaledState(const ScaledState&) = delete;
+        ScaledState& operator=(const ScaledState&) = delete;
+    };
+
+    // The tile's kept pixels in the buffer it is drawn into.
+    static PixelRect kept_in_buffer(const Tile& t) {
+        return {t.kept.x - t.drawn.x, t.kept.y - t.drawn.y, t.kept.width, t.kept.height};
+    }
+
+    // Draws the tile's part of the frame and reads its kept pixels into tile_.
+    void draw_tile(const Tile& t, const Target& drawn_into, const Target* resolved, const OverlayList& overlays) {
+        Placement& p = pass_.placement;
+        p.origin[0] = t.drawn.x;
+        p.origin[1] = t.drawn.y;
+        p.size[0] = t.drawn.width;
+        p.size[1] = t.drawn.height;
+        api_.bind_framebuffer(GL_FRAMEBUFFER_EXT, drawn_into.framebuffer);
+        glViewport(0, 0, t.drawn.width, t.drawn.height);
+        draw_fixed_frame(s_, s_.mesh.mode, pass_, overlays);
+        if (resolved) {
+            // The samples of each pixel are resolved into one colour by the blit.
+            api_.bind_framebuffer(GL_READ_FRAMEBUFFER_EXT, drawn_into.framebuffer);
+            api_.bind_framebuffer(GL_DRAW_FRAMEBUFFER_EXT, resolved->framebuffer);
+            api_.blit(0, 0, t.drawn.width, t.drawn.height, 0, 0, t.drawn.width, t.drawn.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+            api_.bind_framebuffer(GL_FRAMEBUFFER_EXT, resolved->framebuffer);
+        }
+        read_pixels(kept_in_buffer(t), gl_format(format_), GL_COLOR_ATTACHMENT0_EXT, tile_);
+    }
+
+    const CanvasState& s_;
+    const FramebufferApi& api_;
+    PixelFormat format_;
+    int scale_, samples_;
+    FramePass pass_;
+    std::vector<unsigned char> tile_;  // the kept pixels of the tile just drawn
+};
 
 }  // namespace
 
-int FixedFunctionRenderer::picture_scale(const CanvasState& s, int wanted) {
-    if (!load_api().complete()) return 0;
-    return usable_scale(s.window.width, s.window.height, wanted);
-}
+void cap_picture_tiles(int edge) { tile_cap = std::max(edge, 0); }
 
-bool FixedFunctionRenderer::draw_picture(const CanvasState& s, const PictureSampling& sampling, PixelFormat format,
-                                         const OverlayList& overlays, std::vector<unsigned char>& pixels) {
+int FixedFunctionRenderer::picture_scale(const CanvasState&, int wanted) { return load_api().complete() ? wanted : 0; }
+
+PictureOutcome FixedFunctionRenderer::draw_picture(const CanvasState& s, const PictureSampling& sampling,
+                                                   PixelFormat format, const OverlayList& overlays,
+                                                   std::vector<unsigned char>& pixels) {
     // OpenGL state contract: binds its own framebuffer objects only while it draws and
     // reads, and leaves the framebuffer (the window's, or sdl12-compat's own object), the
-    // viewport, the point size and the line width as it found them.
+    // viewport, the projection, the clear colour, the point size and the line width as it
+    // found them.
     const FramebufferApi api = load_api();
-    if (!api.complete()) return false;
+    if (!api.complete()) return PictureOutcome::unavailable;
     GLint window_framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &window_framebuffer);
-    const int scale = sampling.scale;
-    const int width = s.window.width * scale, height = s.window.height * scale;
-    const int samples = usable_samples(sampling.samples);
-    bool drawn = false;
+    PictureOutcome outcome = PictureOutcome::unavailable;
     {
-        Target drawn_into(api, width, height, samples, true);
-        std::optional<Target> resolved;
-        if (drawn_into.complete()) {
-            draw_scaled(s, scale, overlays);
-            if (samples > 0) {
-                // The samples of each pixel are resolved into one colour by the blit.
-                resolved.emplace(api, width, height, 0, false);
-                api.bind_framebuffer(GL_READ_FRAMEBUFFER_EXT, drawn_into.framebuffer);
-                api.bind_framebuffer(GL_DRAW_FRAMEBUFFER_EXT, resolved->framebuffer);
-                api.blit(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                api.bind_framebuffer(GL_FRAMEBUFFER_EXT, resolved->framebuffer);
-            }
-            read_pixels(width, height, gl_format(format), GL_COLOR_ATTACHMENT0_EXT, pixels);
-            pixels = reduce(pixels, s.window.width, s.window.height, channels(format), scale);
-            drawn = true;
-        }
+        TiledPicture picture(s, api, format, sampling.scale, usable_samples(sampling.samples));
+        outcome = picture.draw(overlays, pixels);
     }
     api.bind_framebuffer(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(window_framebuffer));
-    return drawn;
+    return outcome;
 }
 
 }  // namespace tavro::detail

@@ -1,6 +1,7 @@
 // The fixed-function renderer's overlay pass: the items that overlay/ laid out, drawn
 // over the frame in window pixels.
 
+#include "platform/platform.h"
 #include "render/fixed/fixed.h"
 
 namespace tavro::detail {
@@ -8,12 +9,19 @@ namespace tavro::detail {
 namespace {
 
 // Draws `item`'s image (rows bottom up) with its bottom-left corner at buffer pixel
-// (x, y) from the viewport's bottom-left, wherever that lies: the raster position is set
-// inside the window and moved from there by glBitmap, so an image that starts outside
-// the window is still drawn where it shows.
-void draw_image(const CanvasState& s, const OverlayItem& item) {
-    glRasterPos2i(0, s.window.height);
-    glBitmap(0, 0, 0, 0, item.x, item.y, nullptr);
+// (x, y) from the frame's bottom-left, wherever that lies: the raster position is set at
+// the buffer's bottom-left corner (always inside it, whichever part of the frame the
+// buffer holds) and moved from there by glBitmap, so an image that starts outside the
+// buffer is still drawn where it shows.
+void draw_image(const OverlayItem& item, const Placement& placement) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos2i(-1, -1);  // the model-view matrix is the identity in the overlay pass
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glBitmap(0, 0, 0, 0, item.x - static_cast<float>(placement.origin[0]),
+             item.y - static_cast<float>(placement.origin[1]), nullptr);
     glDrawPixels(item.width, item.height, GL_RGBA, GL_UNSIGNED_BYTE, item.rgba);
 }
 
@@ -45,9 +53,9 @@ void draw_mark(const OverlayItem& item) {
     glEnd();
 }
 
-void draw_item(const CanvasState& s, const OverlayList& list, const OverlayItem& item) {
+void draw_item(const OverlayList& list, const OverlayItem& item, const Placement& placement) {
     switch (item.kind) {
-    case OverlayItem::image: draw_image(s, item); break;
+    case OverlayItem::image: draw_image(item, placement); break;
     case OverlayItem::strip: draw_strip(item); break;
     case OverlayItem::outline: draw_lines(list, item, GL_LINE_LOOP); break;
     case OverlayItem::ticks: draw_lines(list, item, GL_LINES); break;
@@ -55,14 +63,30 @@ void draw_item(const CanvasState& s, const OverlayList& list, const OverlayItem&
     }
 }
 
+// Blending of items in straight alpha over the buffer: their colour over the buffer's by
+// their alpha, which gives the colour of an opaque buffer and keeps a buffer's colours
+// multiplied by alpha (a picture's with alpha) so; the alpha as "over" (item's plus the
+// buffer's in what the item leaves), where the GL can blend alpha apart.
+void blend_over(const FramePass& pass) {
+    if (pass.blend_separate)
+        pass.blend_separate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 }  // namespace
 
-void draw_overlays(const CanvasState& s, const OverlayList& overlays) {
+PFNGLBLENDFUNCSEPARATEPROC load_blend_func_separate() {
+    return reinterpret_cast<PFNGLBLENDFUNCSEPARATEPROC>(platform::gl_function("glBlendFuncSeparate"));
+}
+
+void draw_overlays(const CanvasState& s, const OverlayList& overlays, const FramePass& pass) {
     if (overlays.empty()) return;
-    // OpenGL state contract: draws over the frame in window pixels (origin at the top-left)
-    // with no lighting, no depth test (and so no depth written), no face culling and
-    // blending of straight alpha; every attribute, matrix and the pixel store it changes
-    // are pushed first and popped after, so the frame's state is left as it was found.
+    // OpenGL state contract: draws over the frame in window pixels (origin at the top-left;
+    // in a part of a picture, narrowed to that part) with no lighting, no depth test (and
+    // so no depth written), no face culling and blending of straight alpha "over" the
+    // buffer; every attribute, matrix and the pixel store it changes are pushed first and
+    // popped after, so the frame's state is left as it was found.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_POINT_BIT | GL_TRANSFORM_BIT |
                  GL_POLYGON_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
@@ -71,17 +95,18 @@ void draw_overlays(const CanvasState& s, const OverlayList& overlays) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_POINT_SMOOTH);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    blend_over(pass);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
+    pass.placement.narrow();
     glOrtho(0, s.window.width, s.window.height, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
 
-    for (const OverlayItem& item : overlays.items) draw_item(s, overlays, item);
+    for (const OverlayItem& item : overlays.items) draw_item(overlays, item, pass.placement);
 
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

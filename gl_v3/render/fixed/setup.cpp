@@ -11,6 +11,10 @@ std::unique_ptr<Renderer> make_fixed_function_renderer() { return std::make_uniq
 
 int channels(PixelFormat f) { return f == PixelFormat::rgba ? 4 : 3; }
 
+std::size_t picture_bytes(const CanvasState& s, PixelFormat format) {
+    return static_cast<std::size_t>(s.window.width) * static_cast<std::size_t>(s.window.height) * channels(format);
+}
+
 void FixedFunctionRenderer::window_made(const CanvasState& s) {
     // OpenGL state contract. Set here whenever the window is made (open, and again at
     // every new size, which may come with a new context) and relied on by every frame:
@@ -50,7 +54,8 @@ void FixedFunctionRenderer::window_made(const CanvasState& s) {
     glCullFace(GL_BACK);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     apply_point_size(s);
-    wireframe_offset_units_ = depth_step_units();
+    window_pass_.wireframe_offset_units = depth_step_units();
+    window_pass_.blend_separate = load_blend_func_separate();
 
     const GLfloat LightAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
     const GLfloat LightDiffuse[4] = {1, 1, 1, 0};
