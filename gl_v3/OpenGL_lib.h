@@ -585,7 +585,8 @@ public:
     // two ends' values and a few round values between them (steps of 1, 2 or 5 times a
     // power of ten, written as shortly as tells them apart: 0.2, -1, 2e11, 1.5e-9); the
     // title above. It stands at the window's right edge, its strip 60 % of the window's
-    // height, and follows the window's size. It is part of every frame and picture
+    // height, and follows the window's size; its text, strip width, marks and margins grow
+    // with overlay_scale(). It is part of every frame and picture
     // (refresh(), screenshot(), the key 'p'); its text takes the text's colour, which reads
     // on the background. While it is shown, fit_view() and the standard views fit the mesh
     // into the part of the window left of it (unless the bar takes more than half of it).
@@ -691,7 +692,8 @@ public:
     // Costs: the first frame that draws a string rasterises it (about a millisecond for a
     // line, 6 ms for the key h's list); it is kept, and a later frame draws it with one
     // copy of its pixels and no allocation.
-    // Size: pixels a line (the font's ascender to its descender); lines split at '\n';
+    // Size: pixels a line (the font's ascender to its descender) in a window up to 800 x
+    //       600, times overlay_scale() in larger ones (see there); lines split at '\n';
     //       sizes below 1 are taken as 1, above 1024 as 1024, NaN as 16.
     // Text: UTF-8; a byte that starts no valid sequence shows as U+FFFD, a character the
     //       font lacks as its empty box.
@@ -715,6 +717,24 @@ public:
 
     // Removes every text() and label(). The viewer's own overlays (the key 'h') stay.
     void clear_text();
+
+    // How large the overlays are drawn: texts, labels with their marks, the colour bar
+    // (its text, strip, marks and margins) and the key h's list are drawn `factor` times
+    // their own sizes, so that they stay readable in a large picture. 0 (the default)
+    // follows the window's size: max(1, min(width / 800, height / 600)), so 1 up to
+    // 800 x 600 and 3 at 2400 x 1800, changing as the window is resized.
+    // Units: a factor of sizes in window pixels; a Size given to text() or label() is
+    //        drawn Size x factor pixels a line. Positions given to text() and label() stay
+    //        where they were given (only the text's size changes).
+    // Expects: any value; 0, below 0 and NaN give the automatic factor; above 16 is
+    //        taken as 16.
+    // Returns (the second form): the factor in effect now, the one set or the automatic
+    //        one for the window's current size (1 before open() unless one was set).
+    // Leaves: the mesh, the view and the switches as they are; does not redraw (the next
+    //         frame draws the overlays at the new size). Works before open().
+    // Thread: main thread.
+    void overlay_scale(float factor);
+    float overlay_scale() const;
 
     // Whether the next read (`glout >> ev`) returns at once: true if a record waits, or
     // the close request, or the stream has already ended; false if the read would wait.

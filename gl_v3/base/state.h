@@ -161,6 +161,7 @@ struct ColourBarLayout {
     bool drawn = false;
     int left = 0;  // the first column of the bar's part, its margin included
     int strip_x = 0, strip_y = 0, strip_width = 0, strip_height = 0;  // strip_y: its top
+    int mark_length = 0;  // of the marks right of the strip
     bool labels = false;
     int label_x = 0;  // the labels' left edge
     bool title = false;
@@ -217,6 +218,7 @@ struct TextState {
 struct PanelLayout {
     float size = 0;     // pixels a line
     float words_x = 0;  // the words' column, window pixels from the left
+    float margin = 0;   // from the window's top and left edges, and the colour bar
     std::string keys;   // the keys' column, a line for each line of words
     std::string words;
 };
@@ -272,6 +274,7 @@ struct CanvasState {
     PanelState panel;
     OverlayList overlays;
     std::string error_prefix;  // before each line the library writes on stderr
+    float overlay_scale = 0;   // overlay/overlays.cpp: overlay_scale(); 0 follows the window's size
     std::shared_ptr<TextStore> text_store;  // made with the first text measured
     std::unique_ptr<Renderer> renderer;  // made with the first window
 };

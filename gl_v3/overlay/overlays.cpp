@@ -18,14 +18,16 @@ float from_edge(float position, float extent, int window_extent) {
 }
 
 void add_placed_texts(detail::CanvasState& s, detail::OverlayList& list, float scale) {
+    const float factor = detail::overlay_factor(s);
     for (const detail::TextState::Placed& t : s.text.texts) {
         // Measured as drawn, at the buffer's scale: a picture drawn larger than the window
         // rasterises the text at that size, where its kerning and hinting round otherwise,
         // and text set from the right or bottom edge must end at that edge all the same.
-        const detail::TextBox box = detail::measure_text(s, t.text, t.size * scale);
+        const float size = t.size * factor;
+        const detail::TextBox box = detail::measure_text(s, t.text, size * scale);
         detail::add_text(s, list, from_edge(static_cast<float>(t.x), static_cast<float>(box.width) / scale, s.window.width),
                          from_edge(static_cast<float>(t.y), static_cast<float>(box.height) / scale, s.window.height),
-                         t.text, t.size, scale);
+                         t.text, size, scale);
     }
 }
 
@@ -47,18 +49,20 @@ bool project(const detail::CanvasState& s, const float p[3], float& x, float& y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
-// The label's mark: a square of kMarkPixels in the text's colour, ringed by one pixel of
-// the background's, centred on the window pixel that holds (x, y).
+// The label's mark: a square of kMarkPixels (times the overlays' factor) in the text's
+// colour, ringed by one pixel of the background's, centred on the window pixel that holds
+// (x, y).
 constexpr float kMarkPixels = 5;
 void add_mark(const detail::CanvasState& s, detail::OverlayList& list, float x, float y, float scale) {
+    const float pixels = std::round(kMarkPixels * detail::overlay_factor(s));
     detail::OverlayItem ring{};
     ring.kind = detail::OverlayItem::mark;
     ring.x = std::floor(x) + 0.5f;
     ring.y = std::floor(y) + 0.5f;
-    ring.size = (kMarkPixels + 2) * scale;
+    ring.size = (pixels + 2) * scale;
     std::copy(s.drawing.background, s.drawing.background + 3, ring.rgb);
     detail::OverlayItem ink = ring;
-    ink.size = kMarkPixels * scale;
+    ink.size = pixels * scale;
     const std::array<float, 3> colour = detail::text_colour(s);
     std::copy(colour.begin(), colour.end(), ink.rgb);
     list.items.push_back(ring);
@@ -66,18 +70,24 @@ void add_mark(const detail::CanvasState& s, detail::OverlayList& list, float x, 
 }
 
 void add_labels(detail::CanvasState& s, detail::OverlayList& list, float scale) {
+    const float factor = detail::overlay_factor(s);
     for (const detail::TextState::Anchored& l : s.text.labels) {
         float x, y;
         if (!project(s, l.point, x, y)) continue;
         add_mark(s, list, x, y, scale);
-        const detail::TextBox box = detail::measure_text(s, l.text, l.size);
-        detail::add_text(s, list, x + kMarkPixels, y - static_cast<float>(box.height) / 2, l.text, l.size, scale);
+        const float size = l.size * factor;
+        const detail::TextBox box = detail::measure_text(s, l.text, size);
+        detail::add_text(s, list, x + kMarkPixels * factor, y - static_cast<float>(box.height) / 2, l.text, size, scale);
     }
 }
 
 }  // namespace
 
 namespace detail {
+
+// The window that overlays are drawn for at their own sizes: larger windows scale them up
+// (see overlay_factor()).
+constexpr float kPlainWidth = 800, kPlainHeight = 600;
 
 const OverlayList& overlays_at(CanvasState& s, float scale) {
     OverlayList& list = s.overlays;
@@ -94,6 +104,21 @@ const OverlayList& overlays_at(CanvasState& s, float scale) {
 
 void overlay_changed(CanvasState& s) { ++s.text.version; }
 
+float overlay_factor(const CanvasState& s) {
+    if (s.overlay_scale > 0) return s.overlay_scale;
+    const float across = static_cast<float>(s.window.width) / kPlainWidth;
+    const float down = static_cast<float>(s.window.height) / kPlainHeight;
+    return std::max(1.0f, std::min(across, down));
+}
+
 }  // namespace detail
+
+void GLcanvas::overlay_scale(float factor) {
+    constexpr float kLargest = 16;
+    state->overlay_scale = factor > 0 ? std::min(factor, kLargest) : 0;
+    detail::overlay_changed(*state);
+}
+
+float GLcanvas::overlay_scale() const { return detail::overlay_factor(*state); }
 
 }  // namespace tavro
