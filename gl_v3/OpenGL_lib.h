@@ -184,6 +184,12 @@ typedef DrawModeType DrawMode;  // the name that setVertices takes
 
 // The standard views of GLcanvas::standard_view(): the side of the model that faces the
 // viewer.
+// Where the light of lit triangles comes from (see GLcanvas::light()).
+enum light_place {
+    light_beside = 1,  // from the direction (1, 0, 1) in eye space, the right front (the default)
+    light_at_eye       // from the eye, along the line of sight
+};
+
 enum view_side {
     view_front = 1,  // the model's +z side (the view that open() leaves)
     view_back,       // -z
@@ -288,8 +294,9 @@ public:
     // Opens the window, Width x Height pixels, with a double-buffered OpenGL context,
     // and sets up the fixed-function pipeline: viewport, a 45 degree vertical
     // perspective (near 0.1, far 1000), depth test, counter-clockwise front faces with
-    // back faces culled (culling itself follows the draw mode), light 1 shining from the
-    // direction (1, 0, 1) in eye space, colour material. The model-view matrix and
+    // back faces culled (culling itself follows the draw mode), light 1 placed as light()
+    // says (by default shining from the direction (1, 0, 1) in eye space), colour
+    // material. The model-view matrix and
     // InvProjMat become the identity. The window carries the title (see title()) and can
     // be resized by the user unless resizable(false) was called.
     // Expects: any sizes; a width or height below 1 is taken as 1, so the projection
@@ -419,8 +426,8 @@ public:
     // Draws the mesh in the current draw mode, then the texts and labels over it (see
     // "Text"), and presents the frame (buffer swap). A frame that screenshot() has just
     // drawn is presented as it is, without drawing it again, while nothing that shapes it
-    // has changed since (the mesh, normals, view, draw mode, lighting, point size,
-    // background, smooth edges, texts, labels, the colour bar, the window); any change, a
+    // has changed since (the mesh, normals, view, draw mode, lighting, the light, point
+    // size, background, smooth edges, texts, labels, the colour bar, the window); any change, a
     // pick_pixel() or a present in between makes it draw the frame anew.
     // Expects: open() called before; before it, refresh does nothing.
     // Leaves: no client array enabled, both faces filled, polygon offset off. Allocates
@@ -563,6 +570,25 @@ public:
     // Does not redraw. Before open() the choice is recorded and open() applies it.
     // Thread: main thread.
     void lighting(bool on);
+
+    // Places the one light of lit triangles and sets its ambient part. The light stays
+    // fixed relative to the eye as the view turns. light_beside (the default) shines from
+    // the direction (1, 0, 1) in eye space, the right front, with diffuse strength 1: a
+    // surface gets `ambient` of its colour plus as much again as the cosine of the angle
+    // between its normal and that direction, clamped at the full colour. light_at_eye
+    // shines from the eye along the line of sight with diffuse strength 1 - ambient, so a
+    // surface that faces the viewer shows exactly its own colour (a colour map's colour
+    // stays true) and one turned by an angle shows ambient + (1 - ambient) x its cosine.
+    // Units: ambient is the share of its colour that a surface shows where no light falls
+    //        on it, from 0 to 1; values outside are clamped, NaN gives 0.4. A canvas starts
+    //        with light(light_beside, 0.4) (OpenGL's global ambient 0.2 and the light's
+    //        own 0.2).
+    // Expects: any values, before or after open(); a place that is not one of the enum's
+    //        gives light_beside.
+    // Leaves: the lighting switch, the mesh and the view as they are; shows only with
+    //         lighting on in DRAW_TRIANGLES. Does not redraw. A second open() keeps it.
+    // Thread: main thread.
+    void light(light_place where, float ambient);
 
     // The background: the colour that every frame starts from, in the window and in
     // every picture. Black and opaque until it is called (today's picture).

@@ -615,6 +615,10 @@ int main(int argc, char** argv) {
                      options->transparent ? 0 : 1);
     glout.smooth_edges(options->smooth_edges.value_or(!options->output.empty()));
     glout.overlay_scale(options->font_scale);
+    // The light at the eye: a surface facing the viewer shows its colour exactly, so
+    // colours by value match the colour bar; surfaces turned away darken down to kAmbient.
+    constexpr float kAmbient = 0.3f;
+    glout.light(light_at_eye, kAmbient);
     if (options->output.empty())
         glout.open(options->width, options->height);
     else

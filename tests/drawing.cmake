@@ -15,3 +15,7 @@ add_dependencies(test_text labels)
 
 # The colour bar: its marks, and the bar over frames and pictures.
 tavro_add_test(test_colour_bar test_colour_bar.cpp)
+
+# The light beside the eye or at it, with its ambient part: lit colours in frames.
+tavro_add_test(test_lighting test_lighting.cpp)
+target_link_libraries(test_lighting PRIVATE tavro::colormap)

@@ -120,6 +120,8 @@ struct FrameShape {
     float modelview[16];
     DrawMode mode;
     bool lighting;
+    light_place light;
+    float ambient;
     bool smooth_edges;
     float point_size;
     float background[4];
@@ -128,6 +130,8 @@ struct FrameShape {
 // core/frame.cpp: the switches that shape a frame.
 struct DrawingState {
     bool lighting = false;  // the lighting switch last chosen with lighting()
+    light_place light = light_beside;  // light(): where the light comes from
+    float ambient = 0.4f;              // and the share of colour without direct light
     float point_size = 1;   // pixels across a point
     // The colour every frame starts from, (r, g, b, alpha) from 0 to 1; black and opaque
     // until background() is called.

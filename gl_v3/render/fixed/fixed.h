@@ -15,6 +15,7 @@ public:
     void window_made(const CanvasState& s) override;
     void load_view(const CanvasState& s) override;
     void apply_mode_switches(const CanvasState& s) override;
+    void apply_light(const CanvasState& s) override;
     void apply_background(const CanvasState& s) override;
     void apply_point_size(const CanvasState& s) override;
     void apply_smooth_edges(const CanvasState& s) override;
