@@ -737,9 +737,21 @@ public:
     // Text beside a point of the model, until clear_text(): (x, y, z) in model units,
     // projected with the view of each frame, so it follows turns, pans and zoom. A small
     // square marks the point and the text stands right of it, centred on it vertically;
-    // both are hidden while the point lies behind the eye. The mark is drawn over the mesh
-    // (a label is not hidden by surfaces in front of its point).
+    // both are hidden while the point lies behind the eye, and while a surface of the mesh
+    // lies in front of the point at its pixel (a point on a surface itself, within 1 % of
+    // its distance from the eye, stays shown); label_style() can show them always. Mark
+    // and text are drawn whole over the mesh. Costs, for each label in front of the eye,
+    // one pixel drawn and counted (an occlusion query), which waits for the mesh to be
+    // drawn; a GL without occlusion queries (before OpenGL 1.5) shows every label.
     void label(float x, float y, float z, const std::string& Text, float Size = 14);
+
+    // How every label is drawn, those given before and after: always_shown shows labels
+    // over surfaces in front of their points too (only the eye's plane hides them);
+    // mark = false leaves out the square at the point (the text keeps its place); r, g, b
+    // (0 to 1; above 1 is taken as 1) colour the text and the mark, where a component
+    // below 0 or NaN (the default) gives the text's colour for the background. The halo
+    // keeps the background's colour. A canvas starts with label_style(false, true).
+    void label_style(bool always_shown, bool mark = true, float r = -1, float g = -1, float b = -1);
 
     // Removes every text() and label(). The viewer's own overlays (the key 'h') stay.
     void clear_text();

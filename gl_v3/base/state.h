@@ -7,6 +7,7 @@
 #include "OpenGL_lib.h"
 #include "base/storage.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -212,6 +213,11 @@ struct TextState {
     };
     std::vector<Placed> texts;
     std::vector<Anchored> labels;
+    // label_style(): labels shown over nearer surfaces too, their marks drawn, and their
+    // colour (r, g, b from 0 to 1), or the text's colour for the background while unset.
+    bool labels_always_shown = false;
+    bool label_marks = true;
+    std::optional<std::array<float, 3>> label_colour;
     // Counts the changes of what the overlay pass draws: texts, labels, the colour bar and
     // the panel (see overlay_changed()).
     std::uint64_t version = 0;
@@ -248,6 +254,11 @@ struct OverlayItem {
     const float* colours = nullptr;      // strip: (r, g, b) per corner
     int first = 0;                       // outline, ticks: their first (x, y) end in OverlayList::points
     int count = 0;                       // corners or ends
+    // A label's items are drawn only where the frame shows nothing nearer at the label's
+    // point, the window pixel (point_x, point_y) from the top-left: there the frame's depth
+    // must be beyond `depth` (0 near to 1 far). Below 0: drawn wherever it lies.
+    float depth = -1;
+    float point_x = 0, point_y = 0;
 };
 struct OverlayList {
     std::vector<OverlayItem> items;

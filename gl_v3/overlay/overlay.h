@@ -41,8 +41,9 @@ std::array<float, 3> text_colour(const CanvasState& s);
 // Adds `text` with its box's top-left corner at window pixel (x, y) from the top-left,
 // `size` pixels a line at the window's scale, in the colour that reads against the
 // background (with a thin halo of the background's colour so it reads over the mesh too),
-// rasterised at `scale` times that size.
-void add_text(CanvasState& s, OverlayList& list, float x, float y, const std::string& text, float size, float scale);
+// rasterised at `scale` times that size; in `ink` (r, g, b from 0 to 1) where one is given.
+void add_text(CanvasState& s, OverlayList& list, float x, float y, const std::string& text, float size, float scale,
+              const float* ink = nullptr);
 // Forgets strings kept from earlier frames when there are many: called before a list is
 // made, never while one is (its items point into the kept strings).
 void trim_text_store(CanvasState& s);

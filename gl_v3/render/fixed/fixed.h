@@ -2,6 +2,7 @@
 // colour material; framebuffer objects for pictures where the GL has them.
 #pragma once
 
+#include "platform/platform.h"
 #include "render/renderer.h"
 
 #include <SDL_opengl.h>
@@ -42,6 +43,12 @@ float depth_step_units();
 // rows from the bottom up, into `pixels`.
 void read_pixels(int width, int height, GLenum format, GLenum buffer, std::vector<unsigned char>& pixels);
 GLenum gl_format(PixelFormat f);
+
+// An entry point that OpenGL 1.1 lacks, from the platform: `f` is null where the GL has none.
+template <class Function>
+void load_gl_function(Function& f, const char* name) {
+    f = reinterpret_cast<Function>(platform::gl_function(name));
+}
 
 // render/fixed/overlay.cpp
 // The overlay pass over the frame in the bound buffer (window pixels from the top-left);

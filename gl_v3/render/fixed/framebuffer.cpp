@@ -37,23 +37,18 @@ struct FramebufferApi {
     }
 };
 
-template <class Function>
-void load(Function& f, const char* name) {
-    f = reinterpret_cast<Function>(platform::gl_function(name));
-}
-
 FramebufferApi load_api() {
     FramebufferApi api;
-    load(api.gen_framebuffers, "glGenFramebuffersEXT");
-    load(api.delete_framebuffers, "glDeleteFramebuffersEXT");
-    load(api.bind_framebuffer, "glBindFramebufferEXT");
-    load(api.check_status, "glCheckFramebufferStatusEXT");
-    load(api.gen_renderbuffers, "glGenRenderbuffersEXT");
-    load(api.delete_renderbuffers, "glDeleteRenderbuffersEXT");
-    load(api.bind_renderbuffer, "glBindRenderbufferEXT");
-    load(api.storage_multisample, "glRenderbufferStorageMultisampleEXT");
-    load(api.attach_renderbuffer, "glFramebufferRenderbufferEXT");
-    load(api.blit, "glBlitFramebufferEXT");
+    load_gl_function(api.gen_framebuffers, "glGenFramebuffersEXT");
+    load_gl_function(api.delete_framebuffers, "glDeleteFramebuffersEXT");
+    load_gl_function(api.bind_framebuffer, "glBindFramebufferEXT");
+    load_gl_function(api.check_status, "glCheckFramebufferStatusEXT");
+    load_gl_function(api.gen_renderbuffers, "glGenRenderbuffersEXT");
+    load_gl_function(api.delete_renderbuffers, "glDeleteRenderbuffersEXT");
+    load_gl_function(api.bind_renderbuffer, "glBindRenderbufferEXT");
+    load_gl_function(api.storage_multisample, "glRenderbufferStorageMultisampleEXT");
+    load_gl_function(api.attach_renderbuffer, "glFramebufferRenderbufferEXT");
+    load_gl_function(api.blit, "glBlitFramebufferEXT");
     return api;
 }
 

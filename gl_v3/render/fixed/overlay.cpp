@@ -7,6 +7,81 @@ namespace tavro::detail {
 
 namespace {
 
+// Occlusion queries (OpenGL 1.5), through the platform so that the library needs nothing
+// beyond OpenGL 1.x to link; null where the GL has none.
+struct QueryApi {
+    PFNGLGENQUERIESPROC gen = nullptr;
+    PFNGLDELETEQUERIESPROC remove = nullptr;
+    PFNGLBEGINQUERYPROC begin = nullptr;
+    PFNGLENDQUERYPROC end = nullptr;
+    PFNGLGETQUERYOBJECTUIVPROC result = nullptr;
+    bool complete() const { return gen && remove && begin && end && result; }
+};
+
+QueryApi load_queries() {
+    QueryApi api;
+    load_gl_function(api.gen, "glGenQueries");
+    load_gl_function(api.remove, "glDeleteQueries");
+    load_gl_function(api.begin, "glBeginQuery");
+    load_gl_function(api.end, "glEndQuery");
+    load_gl_function(api.result, "glGetQueryObjectuiv");
+    return api;
+}
+
+// Whether the frame shows nothing nearer than a label's depth at its point: one pixel
+// drawn there at that depth, with the depth test and neither colour nor depth written,
+// counted by an occlusion query. Consecutive items of one label ask once. Where the GL
+// has no queries, labels are always shown.
+class LabelSight {
+public:
+    explicit LabelSight(const QueryApi& api) : api_(api) {}
+    LabelSight(const LabelSight&) = delete;
+    LabelSight& operator=(const LabelSight&) = delete;
+    ~LabelSight() {
+        if (query_) api_.remove(1, &query_);
+    }
+
+    bool seen(const OverlayItem& item) {
+        if (item.depth < 0 || !api_.complete()) return true;
+        if (asked_ && item.depth == depth_ && item.point_x == x_ && item.point_y == y_) return seen_;
+        asked_ = true;
+        depth_ = item.depth;
+        x_ = item.point_x;
+        y_ = item.point_y;
+        seen_ = probe();
+        return seen_;
+    }
+
+private:
+    // OpenGL state contract: the depth test on only while the pixel is drawn, colour and
+    // depth writes off meanwhile; the pass's push of GL_ENABLE_BIT, GL_COLOR_BUFFER_BIT,
+    // GL_DEPTH_BUFFER_BIT and GL_POINT_BIT puts everything back after it. In the pass's
+    // window coordinates a vertex at z = 1 - 2 depth lands at window depth `depth`.
+    bool probe() {
+        if (!query_) api_.gen(1, &query_);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_FALSE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glPointSize(1);
+        api_.begin(GL_SAMPLES_PASSED, query_);
+        glBegin(GL_POINTS);
+        glVertex3f(x_, y_, 1 - 2 * depth_);
+        glEnd();
+        api_.end(GL_SAMPLES_PASSED);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+        GLuint samples = 0;
+        api_.result(query_, GL_QUERY_RESULT, &samples);
+        return samples > 0;
+    }
+
+    const QueryApi& api_;
+    GLuint query_ = 0;
+    bool asked_ = false, seen_ = true;
+    float depth_ = 0, x_ = 0, y_ = 0;
+};
+
 // Draws `item`'s image (rows bottom up) with its bottom-left corner at buffer pixel
 // (x, y) from the viewport's bottom-left, wherever that lies: the raster position is set
 // inside the window and moved from there by glBitmap, so an image that starts outside
@@ -60,11 +135,12 @@ void draw_item(const CanvasState& s, const OverlayList& list, const OverlayItem&
 void draw_overlays(const CanvasState& s, const OverlayList& overlays) {
     if (overlays.empty()) return;
     // OpenGL state contract: draws over the frame in window pixels (origin at the top-left)
-    // with no lighting, no depth test (and so no depth written), no face culling and
+    // with no lighting, no depth test (and so no depth written; labels' points are tested
+    // against the frame's depth by LabelSight), no face culling and
     // blending of straight alpha; every attribute, matrix and the pixel store it changes
     // are pushed first and popped after, so the frame's state is left as it was found.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_POINT_BIT | GL_TRANSFORM_BIT |
-                 GL_POLYGON_BIT);
+                 GL_POLYGON_BIT | GL_DEPTH_BUFFER_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
@@ -81,7 +157,10 @@ void draw_overlays(const CanvasState& s, const OverlayList& overlays) {
     glPushMatrix();
     glLoadIdentity();
 
-    for (const OverlayItem& item : overlays.items) draw_item(s, overlays, item);
+    static const QueryApi queries = load_queries();
+    LabelSight sight(queries);
+    for (const OverlayItem& item : overlays.items)
+        if (sight.seen(item)) draw_item(s, overlays, item);
 
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
