@@ -184,6 +184,12 @@ typedef DrawModeType DrawMode;  // the name that setVertices takes
 
 // The standard views of GLcanvas::standard_view(): the side of the model that faces the
 // viewer.
+// Where the light of lit triangles comes from (see GLcanvas::light()).
+enum light_place {
+    light_beside = 1,  // from the direction (1, 0, 1) in eye space, the right front (the default)
+    light_at_eye       // from the eye, along the line of sight
+};
+
 enum view_side {
     view_front = 1,  // the model's +z side (the view that open() leaves)
     view_back,       // -z
@@ -295,8 +301,9 @@ public:
     // Opens the window, Width x Height pixels, with a double-buffered OpenGL context,
     // and sets up the fixed-function pipeline: viewport, a 45 degree vertical
     // perspective (near 0.1, far 1000), depth test, counter-clockwise front faces with
-    // back faces culled (culling itself follows the draw mode), light 1 shining from the
-    // direction (1, 0, 1) in eye space, colour material. The model-view matrix and
+    // back faces culled (culling itself follows the draw mode), light 1 placed as light()
+    // says (by default shining from the direction (1, 0, 1) in eye space), colour
+    // material. The model-view matrix and
     // InvProjMat become the identity. The window carries the title (see title()) and can
     // be resized by the user unless resizable(false) was called.
     // Expects: any sizes; a width or height below 1 is taken as 1, so the projection
@@ -431,8 +438,8 @@ public:
     // Draws the mesh in the current draw mode, then the texts and labels over it (see
     // "Text"), and presents the frame (buffer swap). A frame that screenshot() has just
     // drawn is presented as it is, without drawing it again, while nothing that shapes it
-    // has changed since (the mesh, normals, view, draw mode, lighting, point size,
-    // background, smooth edges, texts, labels, the colour bar, the window); any change, a
+    // has changed since (the mesh, normals, view, draw mode, lighting, the light, point
+    // size, background, smooth edges, texts, labels, the colour bar, the window); any change, a
     // pick_pixel() or a present in between makes it draw the frame anew.
     // Expects: open() called before; before it, refresh does nothing.
     // Leaves: no client array enabled, both faces filled, polygon offset off. Allocates
@@ -587,6 +594,25 @@ public:
     // Thread: main thread.
     void lighting(bool on);
 
+    // Places the one light of lit triangles and sets its ambient part. The light stays
+    // fixed relative to the eye as the view turns. light_beside (the default) shines from
+    // the direction (1, 0, 1) in eye space, the right front, with diffuse strength 1: a
+    // surface gets `ambient` of its colour plus as much again as the cosine of the angle
+    // between its normal and that direction, clamped at the full colour. light_at_eye
+    // shines from the eye along the line of sight with diffuse strength 1 - ambient, so a
+    // surface that faces the viewer shows exactly its own colour (a colour map's colour
+    // stays true) and one turned by an angle shows ambient + (1 - ambient) x its cosine.
+    // Units: ambient is the share of its colour that a surface shows where no light falls
+    //        on it, from 0 to 1; values outside are clamped, NaN gives 0.4. A canvas starts
+    //        with light(light_beside, 0.4) (OpenGL's global ambient 0.2 and the light's
+    //        own 0.2).
+    // Expects: any values, before or after open(); a place that is not one of the enum's
+    //        gives light_beside.
+    // Leaves: the lighting switch, the mesh and the view as they are; shows only with
+    //         lighting on in DRAW_TRIANGLES. Does not redraw. A second open() keeps it.
+    // Thread: main thread.
+    void light(light_place where, float ambient);
+
     // The background: the colour that every frame starts from, in the window and in
     // every picture. Black and opaque until it is called (today's picture).
     // Units: r, g, b and alpha from 0 to 1; values outside are clamped, NaN gives 0 (1 for
@@ -611,7 +637,8 @@ public:
     // two ends' values and a few round values between them (steps of 1, 2 or 5 times a
     // power of ten, written as shortly as tells them apart: 0.2, -1, 2e11, 1.5e-9); the
     // title above. It stands at the window's right edge, its strip 60 % of the window's
-    // height, and follows the window's size. It is part of every frame and picture
+    // height, and follows the window's size; its text, strip width, marks and margins grow
+    // with overlay_scale(). It is part of every frame and picture
     // (refresh(), screenshot(), the key 'p'); its text takes the text's colour, which reads
     // on the background. While it is shown, fit_view() and the standard views fit the mesh
     // into the part of the window left of it (unless the bar takes more than half of it).
@@ -719,7 +746,8 @@ public:
     // Costs: the first frame that draws a string rasterises it (about a millisecond for a
     // line, 6 ms for the key h's list); it is kept, and a later frame draws it with one
     // copy of its pixels and no allocation.
-    // Size: pixels a line (the font's ascender to its descender); lines split at '\n';
+    // Size: pixels a line (the font's ascender to its descender) in a window up to 800 x
+    //       600, times overlay_scale() in larger ones (see there); lines split at '\n';
     //       sizes below 1 are taken as 1, above 1024 as 1024, NaN as 16.
     // Text: UTF-8; a byte that starts no valid sequence shows as U+FFFD, a character the
     //       font lacks as its empty box.
@@ -737,12 +765,42 @@ public:
     // Text beside a point of the model, until clear_text(): (x, y, z) in model units,
     // projected with the view of each frame, so it follows turns, pans and zoom. A small
     // square marks the point and the text stands right of it, centred on it vertically;
-    // both are hidden while the point lies behind the eye. The mark is drawn over the mesh
-    // (a label is not hidden by surfaces in front of its point).
+    // both are hidden while the point lies behind the eye, and while a surface of the mesh
+    // lies in front of the point at its pixel (a point on a surface itself, within 1 % of
+    // its distance from the eye, stays shown); label_style() can show them always. Mark
+    // and text are drawn whole over the mesh. Costs, for each label in front of the eye,
+    // one pixel drawn and counted (an occlusion query), which waits for the mesh to be
+    // drawn; a GL without occlusion queries (before OpenGL 1.5) shows every label.
     void label(float x, float y, float z, const std::string& Text, float Size = 14);
+
+    // How every label is drawn, those given before and after: always_shown shows labels
+    // over surfaces in front of their points too (only the eye's plane hides them);
+    // mark = false leaves out the square at the point (the text keeps its place); r, g, b
+    // (0 to 1; above 1 is taken as 1) colour the text and the mark, where a component
+    // below 0 or NaN (the default) gives the text's colour for the background. The halo
+    // keeps the background's colour. A canvas starts with label_style(false, true).
+    void label_style(bool always_shown, bool mark = true, float r = -1, float g = -1, float b = -1);
 
     // Removes every text() and label(). The viewer's own overlays (the key 'h') stay.
     void clear_text();
+
+    // How large the overlays are drawn: texts, labels with their marks, the colour bar
+    // (its text, strip, marks and margins) and the key h's list are drawn `factor` times
+    // their own sizes, so that they stay readable in a large picture. 0 (the default)
+    // follows the window's size: max(1, min(width / 800, height / 600)), so 1 up to
+    // 800 x 600 and 3 at 2400 x 1800, changing as the window is resized.
+    // Units: a factor of sizes in window pixels; a Size given to text() or label() is
+    //        drawn Size x factor pixels a line. Positions given to text() and label() stay
+    //        where they were given (only the text's size changes).
+    // Expects: any value; 0, below 0 and NaN give the automatic factor; above 16 is
+    //        taken as 16.
+    // Returns (the second form): the factor in effect now, the one set or the automatic
+    //        one for the window's current size (1 before open() unless one was set).
+    // Leaves: the mesh, the view and the switches as they are; does not redraw (the next
+    //         frame draws the overlays at the new size). Works before open().
+    // Thread: main thread.
+    void overlay_scale(float factor);
+    float overlay_scale() const;
 
     // Whether the next read (`glout >> ev`) returns at once: true if a record waits, or
     // the close request, or the stream has already ended; false if the read would wait.

@@ -95,6 +95,9 @@ const char kHelpEnd[] =
     "  --info                 a line at the bottom-left with the file's name and what it\n"
     "                         holds: vertices and triangles or lines, or points (window\n"
     "                         and picture alike)\n"
+    "  --font-scale F         text, colour bar and key list F times their size (above 0,\n"
+    "                         at most 16); by default they grow with pictures and windows\n"
+    "                         larger than 800x600: 3 times at 2400x1800\n"
     "With no display the picture is drawn off screen where SDL can (sdl12-compat);\n"
     "classic SDL 1.2 needs a display, a virtual one will do:\n"
     "  xvfb-run -a tavro-view -o picture.png FILE\n"
@@ -183,6 +186,7 @@ struct Options {
     float background[3] = {0, 0, 0};
     bool transparent = false;
     bool info = false;  // the file's name and counts at the bottom-left
+    float font_scale = 0;  // the overlays' size; 0: following the picture's size
     Colouring colouring;
 };
 
@@ -242,6 +246,17 @@ bool parse_background(const std::string& text, Options& o) {
     return true;
 }
 
+// A factor from above 0 to kMaxFontScale; a number out of that range is refused.
+constexpr float kMaxFontScale = 16;
+bool parse_font_scale(const std::string& text, Options& o) {
+    char* end = nullptr;
+    const float f = std::strtof(text.c_str(), &end);
+    if (text.empty() || *end != 0 || !std::isfinite(f)) return false;
+    if (!(f > 0 && f <= kMaxFontScale))
+        throw UsageError{"--font-scale " + text + " is out of range: give a factor above 0 and at most 16"};
+    o.font_scale = f;
+    return true;
+}
 
 // The standard views by name, as --view takes them.
 struct NamedView {
@@ -313,6 +328,7 @@ const ValueOption kValueOptions[] = {
     {"--turn", nullptr, "three angles in degrees, such as 25,-30,0", parse_turn},
     {"--view", nullptr, "front, back, left, right, top, bottom or three-quarter", parse_view},
     {"--background", nullptr, "black, white, grey or #rrggbb", parse_background},
+    {"--font-scale", nullptr, "a number, such as 2", parse_font_scale},
 };
 
 // Options without a value: each sets one field of the options.
@@ -460,12 +476,14 @@ std::string info_line(const std::string& file, const meshfile::Mesh& m) {
     return name + count_of(vertices, "point", "points");
 }
 
-// With --info, the line at the window's bottom-left corner, in place of the last one.
+// With --info, the line at the window's bottom-left corner, in place of the last one; its
+// margin grows with the text.
 void show_info(const Options& o, const meshfile::Mesh& m) {
-    constexpr int kMargin = 8;  // pixels from the window's edges
+    constexpr float kMargin = 8;  // pixels from the window's edges
     if (!o.info) return;
+    const int margin = static_cast<int>(std::lround(kMargin * glout.overlay_scale()));
     glout.clear_text();
-    glout.text(kMargin, -kMargin, info_line(o.file, m));
+    glout.text(margin, -margin, info_line(o.file, m));
 }
 
 // Hands the mesh to the canvas, fitted so that whatever its size it fills the window;
@@ -596,6 +614,11 @@ int main(int argc, char** argv) {
     glout.background(options->background[0], options->background[1], options->background[2],
                      options->transparent ? 0 : 1);
     const bool smooth = options->smooth_edges.value_or(!options->output.empty());
+    glout.overlay_scale(options->font_scale);
+    // The light at the eye: a surface facing the viewer shows its colour exactly, so
+    // colours by value match the colour bar; surfaces turned away darken down to kAmbient.
+    constexpr float kAmbient = 0.3f;
+    glout.light(light_at_eye, kAmbient);
     if (options->output.empty()) {
         glout.smooth_edges(smooth);  // before open(): the window is made with samples
         glout.open(options->width, options->height);

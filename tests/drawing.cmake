@@ -17,3 +17,7 @@ add_dependencies(test_text labels)
 tavro_add_test(test_colour_bar test_colour_bar.cpp)
 # Pictures drawn in tiles against the same pictures drawn whole.
 tavro_add_test(test_picture_tiles test_picture_tiles.cpp)
+
+# The light beside the eye or at it, with its ambient part: lit colours in frames.
+tavro_add_test(test_lighting test_lighting.cpp)
+target_link_libraries(test_lighting PRIVATE tavro::colormap)

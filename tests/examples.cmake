@@ -48,3 +48,7 @@ add_test(NAME example_tavro_view
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/example_tavro_view.sh
     $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/frames $<TARGET_FILE:mesh_file>)
 set_tests_properties(example_tavro_view PROPERTIES TIMEOUT 120)
+
+# Overlays that grow with the picture: the library's overlay_scale() and tavro-view's
+# --font-scale, measured in pictures.
+tavro_add_viewer_test(test_overlay_scale test_overlay_scale.cpp)

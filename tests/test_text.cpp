@@ -281,6 +281,72 @@ TEST_P(Label, FollowsTheViewAndHidesBehindTheEye) {
 
 INSTANTIATE_TEST_SUITE_P(Text, Label, ::testing::ValuesIn(kLabelCases), ParamName());
 
+// ---- labels behind surfaces, and their style ----------------------------------------------
+
+struct StyleCase {
+    const char* name;
+    float z;            // of the labelled point; a green square fills z = 0 in front of the eye
+    bool always_shown;  // label_style()'s switches and colour (r below 0: the text's own)
+    bool mark;
+    float rgb[3];
+    bool shown;         // text pixels in the label's colour
+    Rgb ink;            // that colour
+};
+TAVRO_PRINT_CASE_AS_NAME(StyleCase)
+
+const StyleCase kStyleCases[] = {
+    {"BehindTheSquare", -1, false, true, {-1, -1, -1}, false, {255, 255, 255}},
+    {"BehindTheSquareAlwaysShown", -1, true, true, {-1, -1, -1}, true, {255, 255, 255}},
+    {"InFrontOfTheSquare", 0.5f, false, true, {-1, -1, -1}, true, {255, 255, 255}},
+    {"OnTheSquare", 0, false, true, {-1, -1, -1}, true, {255, 255, 255}},
+    {"WithoutMark", 0.5f, false, false, {-1, -1, -1}, true, {255, 255, 255}},
+    {"Coloured", 0.5f, false, true, {1, 0.5f, 0}, true, {255, 128, 0}},
+    {"ColouredBehindTheSquare", -1, false, true, {1, 0.5f, 0}, false, {255, 128, 0}},
+};
+
+// The frame's pixels within 8 levels of `ink` right of the mark (the text's), and whether
+// the label's mark shows at the window's centre, where the point projects.
+struct LabelPixels {
+    int inked = 0;
+    bool mark = false;
+};
+LabelPixels label_pixels(const Frame& f, Rgb ink) {
+    LabelPixels found;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = kWidth / 2 + 5; x < f.width; ++x) found.inked += distance(f.at(x, y), ink) <= 8;
+    found.mark = distance(f.at(kWidth / 2, kHeight / 2), ink) <= 8;
+    return found;
+}
+
+class LabelStyle : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(LabelStyle, HidesBehindNearerSurfacesUnlessAskedAndTakesItsMarkAndColour) {
+    const StyleCase& c = GetParam();
+    open_with_background(0);
+    glout.translate_abs(0, 0, -5);
+    ingest({{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 3}, DRAW_TRIANGLES});
+    glout.label_style(c.always_shown, c.mark, c.rgb[0], c.rgb[1], c.rgb[2]);
+    glout.label(0, 0, c.z, "the point", 20);
+    glout.refresh();
+    last_frame().save_png(frame_dir() + "/label-style-" + std::string(c.name) + ".png");
+    const LabelPixels window = label_pixels(last_frame(), c.ink);
+    // Pictures drawn with several samples a pixel hide and show the same labels.
+    glout.smooth_edges(true);
+    const std::string path = (scratch_dir() / "label.png").string();
+    ASSERT_TRUE(glout.screenshot(path));
+    const LabelPixels picture = label_pixels(decode_png(path), c.ink);
+    for (const LabelPixels& p : {window, picture}) {
+        if (c.shown) {
+            EXPECT_GT(p.inked, 20) << "the label's text is missing";
+        } else {
+            EXPECT_EQ(p.inked, 0) << "a label behind the square shows";
+        }
+        EXPECT_EQ(p.mark, c.shown && c.mark);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, LabelStyle, ::testing::ValuesIn(kStyleCases), ParamName());
+
 // ---- clear_text() -----------------------------------------------------------------------
 
 TEST(ClearText, LeavesTheFrameOfTheMeshAlone) {

@@ -80,14 +80,13 @@ struct Case {
 TAVRO_PRINT_CASE_AS_NAME(Case)
 
 // Seen straight on, the square fills about 340 x 340 pixels of 800 x 600 (24 %): its
-// half-diagonal is fitted to 2 units, seen from 6 units away. Light 1
-// shines from the right front; OpenGL's global ambient light (0.2) and light 1's ambient
-// (0.2) give 0.4 of the colour where no diffuse light falls.
+// half-diagonal is fitted to 2 units, seen from 6 units away. The light is at the eye,
+// with an ambient part of 0.3 and a diffuse part of 0.7.
 const Case kCases[] = {
-    // Straight on, ambient and diffuse light add up to more than the full colour.
+    // Straight on, ambient and diffuse light add up to exactly the full colour.
     {"StraightOn", {"--turn", "0,0,0"}, 800, 600, {0, 0, 255}, 20, 28},
-    // Turned 60 degrees to the left, away from the light: ambient light only.
-    {"TurnedAwayFromTheLight", {"--turn", "0,-60,0"}, 800, 600, {0, 0, 102}, 10, 16},
+    // Turned 60 degrees: 0.3 + 0.7 x cos 60 = 0.65 of the colour.
+    {"TurnedSixtyDegrees", {"--turn", "0,-60,0"}, 800, 600, {0, 0, 166}, 10, 16},
     {"Unlit", {"--turn=0,-60,0", "--no-lighting"}, 800, 600, {0, 0, 255}, 10, 16},
     // The hidden-line wireframe: black faces, blue edges only.
     {"Wireframe", {"--turn", "0,0,0", "--wireframe"}, 800, 600, {0, 0, 0}, 0, 1},

@@ -7,6 +7,7 @@
 #include "OpenGL_lib.h"
 #include "base/storage.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -102,8 +103,8 @@ struct ViewState {
 };
 
 // core/mesh.cpp: the arrays that are drawn. How triangles are laid out in them is known
-// to core/mesh.h and the fixed-function renderer alone; everything else goes through
-// core/mesh.h.
+// to mesh/layout.h and the fixed-function renderer alone; everything else goes through
+// mesh/layout.h.
 struct MeshState {
     DrawMode mode = DRAW_POINTS;
     array<float> colors;                 // (r, g, b) per drawn vertex
@@ -125,6 +126,8 @@ struct FrameShape {
     float modelview[16];
     DrawMode mode;
     bool lighting;
+    light_place light;
+    float ambient;
     bool smooth_edges;
     float point_size;
     float background[4];
@@ -133,6 +136,8 @@ struct FrameShape {
 // core/frame.cpp: the switches that shape a frame.
 struct DrawingState {
     bool lighting = false;  // the lighting switch last chosen with lighting()
+    light_place light = light_beside;  // light(): where the light comes from
+    float ambient = 0.4f;              // and the share of colour without direct light
     float point_size = 1;   // pixels across a point
     // The colour every frame starts from, (r, g, b, alpha) from 0 to 1; black and opaque
     // until background() is called.
@@ -166,6 +171,7 @@ struct ColourBarLayout {
     bool drawn = false;
     int left = 0;  // the first column of the bar's part, its margin included
     int strip_x = 0, strip_y = 0, strip_width = 0, strip_height = 0;  // strip_y: its top
+    int mark_length = 0;  // of the marks right of the strip
     bool labels = false;
     int label_x = 0;  // the labels' left edge
     bool title = false;
@@ -212,6 +218,11 @@ struct TextState {
     };
     std::vector<Placed> texts;
     std::vector<Anchored> labels;
+    // label_style(): labels shown over nearer surfaces too, their marks drawn, and their
+    // colour (r, g, b from 0 to 1), or the text's colour for the background while unset.
+    bool labels_always_shown = false;
+    bool label_marks = true;
+    std::optional<std::array<float, 3>> label_colour;
     // Counts the changes of what the overlay pass draws: texts, labels, the colour bar and
     // the panel (see overlay_changed()).
     std::uint64_t version = 0;
@@ -222,6 +233,7 @@ struct TextState {
 struct PanelLayout {
     float size = 0;     // pixels a line
     float words_x = 0;  // the words' column, window pixels from the left
+    float margin = 0;   // from the window's top and left edges, and the colour bar
     std::string keys;   // the keys' column, a line for each line of words
     std::string words;
 };
@@ -247,6 +259,11 @@ struct OverlayItem {
     const float* colours = nullptr;      // strip: (r, g, b) per corner
     int first = 0;                       // outline, ticks: their first (x, y) end in OverlayList::points
     int count = 0;                       // corners or ends
+    // A label's items are drawn only where the frame shows nothing nearer at the label's
+    // point, the window pixel (point_x, point_y) from the top-left: there the frame's depth
+    // must be beyond `depth` (0 near to 1 far). Below 0: drawn wherever it lies.
+    float depth = -1;
+    float point_x = 0, point_y = 0;
 };
 struct OverlayList {
     std::vector<OverlayItem> items;
@@ -277,6 +294,7 @@ struct CanvasState {
     PanelState panel;
     OverlayList overlays;
     std::string error_prefix;  // before each line the library writes on stderr
+    float overlay_scale = 0;   // overlay/overlays.cpp: overlay_scale(); 0 follows the window's size
     std::shared_ptr<TextStore> text_store;  // made with the first text measured
     std::unique_ptr<Renderer> renderer;  // made with the first window
 };

@@ -1,6 +1,7 @@
 // What the core's files call in one another. Each group names the file that defines it.
 // The core calls the platform (platform/platform.h), the renderer (render/renderer.h)
-// and the overlays (overlay/overlay.h); none of them calls back into it.
+// and the overlays (overlay/overlay.h), and reads the mesh's layout (mesh/layout.h);
+// none of them calls back into it. The viewer (viewer/) calls the core.
 #pragma once
 
 #include "base/state.h"
@@ -28,6 +29,10 @@ void draw_frame(CanvasState& s, DrawMode mode);
 void draw_frame_to_keep(CanvasState& s);
 // Forgets the kept frame: something else is drawn into the back buffer.
 void forget_kept_frame(CanvasState& s);
+
+// core/mesh.cpp
+// The flat normals of the stored triangles, as setVertices() stores them.
+void put_flat_normals(MeshState& m);
 
 // core/shading.cpp
 // After setVertices(): the program's normals forgotten; smooth normals where asked for.

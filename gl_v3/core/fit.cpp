@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "core/core.h"
-#include "core/mesh.h"
+#include "mesh/layout.h"
 #include "overlay/overlay.h"
 
 namespace tavro {

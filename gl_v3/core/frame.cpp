@@ -1,5 +1,5 @@
 // Frames: the switches that shape one (the draw mode, the point size, the lighting
-// switch, the background, smooth edges), and refresh().
+// switch, the light, the background, smooth edges), and refresh().
 //
 // A frame drawn for a picture stays in the back buffer until the next swap; refresh()
 // presents it as it is when nothing that shapes a frame has changed since (the window,
@@ -20,9 +20,10 @@ namespace tavro {
 namespace {
 
 detail::FrameShape shape_of(const detail::CanvasState& s) {
-    detail::FrameShape shape{s.window.made,         s.mesh.version,         s.text.version,
-                             {},                    s.mesh.mode,            s.drawing.lighting,
-                             s.drawing.smooth_edges, s.drawing.point_size, {}};
+    detail::FrameShape shape{s.window.made,          s.mesh.version,      s.text.version,
+                             {},                     s.mesh.mode,         s.drawing.lighting,
+                             s.drawing.light,        s.drawing.ambient,   s.drawing.smooth_edges,
+                             s.drawing.point_size,   {}};
     std::copy(s.view.modelview, s.view.modelview + 16, shape.modelview);
     std::copy(s.drawing.background, s.drawing.background + 4, shape.background);
     return shape;
@@ -32,6 +33,7 @@ bool same_shape(const detail::FrameShape& a, const detail::FrameShape& b) {
     return a.window_made == b.window_made && a.mesh_version == b.mesh_version &&
            a.overlay_version == b.overlay_version &&
            std::equal(a.modelview, a.modelview + 16, b.modelview) && a.mode == b.mode && a.lighting == b.lighting &&
+           a.light == b.light && a.ambient == b.ambient &&
            a.smooth_edges == b.smooth_edges && a.point_size == b.point_size &&
            std::equal(a.background, a.background + 4, b.background);
 }
@@ -120,6 +122,13 @@ float GLcanvas::pointSize() const { return state->drawing.point_size; }
 void GLcanvas::lighting(bool on) {
     state->drawing.lighting = on;
     detail::apply_mode_switches(*state);
+}
+
+void GLcanvas::light(light_place where, float ambient) {
+    detail::DrawingState& d = state->drawing;
+    d.light = where == light_at_eye ? light_at_eye : light_beside;
+    d.ambient = unit_value(ambient, 0.4f);
+    if (detail::Renderer* r = open_renderer(*state)) r->apply_light(*state);
 }
 
 }  // namespace tavro

@@ -1,5 +1,5 @@
 // Mesh storage: setVertices() turns the caller's arrays into the arrays that are drawn,
-// laid out as core/mesh.h says.
+// laid out as mesh/layout.h says.
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/core.h"
-#include "core/mesh.h"
+#include "mesh/layout.h"
 
 namespace tavro {
 

@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "core/core.h"
-#include "core/mesh.h"
+#include "mesh/layout.h"
 #include "render/renderer.h"
 
 namespace tavro {

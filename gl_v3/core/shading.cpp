@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/core.h"
-#include "core/mesh.h"
+#include "mesh/layout.h"
 
 namespace tavro {
 

@@ -107,6 +107,7 @@ std::string end_label(double v, double step, bool exponent) {
 // from the mesh fitted beside it), the strip's width, a mark's length, the gap between a
 // mark and its label and between the title and the labels; the smallest strip that is
 // drawn, and the share of the window's height that the strip takes where it can.
+// All but the share grow with the overlays' factor (see overlay_factor()).
 constexpr int kMargin = 10;
 constexpr int kStripWidth = 16;
 constexpr int kMarkLength = 5;
@@ -114,10 +115,24 @@ constexpr int kGap = 4;
 constexpr int kShortestStrip = 40;
 constexpr double kStripShare = 0.6;
 
+// The measures above, and the text's, at a factor: whole window pixels.
+struct Measures {
+    int margin, strip_width, mark_length, gap, shortest_strip;
+    int widest, text_height, title_width;
+};
+
+int times(int pixels, float factor) { return static_cast<int>(std::lround(static_cast<float>(pixels) * factor)); }
+
+Measures measures_at(float factor, int widest, int text_height, int title_width) {
+    return {times(kMargin, factor),      times(kStripWidth, factor), times(kMarkLength, factor),
+            times(kGap, factor),         times(kShortestStrip, factor), times(widest, factor),
+            times(text_height, factor), times(title_width, factor)};
+}
+
 // Drops the marks between the ends whose labels, `text_height` pixels high and centred
-// on their marks, would come nearer than kGap to a kept label (the ends are kept).
-void drop_crowded_marks(detail::ColourBarLayout& l, int text_height) {
-    const auto apart = [&](std::size_t a, std::size_t b) { return std::abs(l.marks[a].y - l.marks[b].y) >= text_height + kGap; };
+// on their marks, would come nearer than `gap` to a kept label (the ends are kept).
+void drop_crowded_marks(detail::ColourBarLayout& l, int text_height, int gap) {
+    const auto apart = [&](std::size_t a, std::size_t b) { return std::abs(l.marks[a].y - l.marks[b].y) >= text_height + gap; };
     const std::size_t last = l.marks.size() - 1;
     std::size_t previous = 0;  // the nearest kept mark below
     for (std::size_t i = 1; i < last; ++i) {
@@ -131,34 +146,36 @@ void drop_crowded_marks(detail::ColourBarLayout& l, int text_height) {
 namespace detail {
 
 ColourBarLayout lay_out_colour_bar(int width, int height, const std::vector<Tick>& ticks,
-                                   const std::vector<int>& label_widths, int text_height, int title_width) {
+                                   const std::vector<int>& label_widths, int text_height, int title_width, float factor) {
     ColourBarLayout l;
     const int widest = label_widths.empty() ? 0 : *std::max_element(label_widths.begin(), label_widths.end());
-    const int column = kStripWidth + kMarkLength + kGap + widest;  // strip, marks and labels
-    if (width < kStripWidth + 2 * kMargin || height - 2 * kMargin < kShortestStrip || ticks.empty()) return l;
+    const Measures m = measures_at(factor, widest, text_height, title_width);
+    const int column = m.strip_width + m.mark_length + m.gap + m.widest;  // strip, marks and labels
+    if (width < m.strip_width + 2 * m.margin || height - 2 * m.margin < m.shortest_strip || ticks.empty()) return l;
     l.drawn = true;
-    const int label_overhang = (text_height + 1) / 2;  // of the end labels past the strip's ends
-    l.labels = column + 2 * kMargin <= width / 2 && height - 2 * kMargin - 2 * label_overhang >= kShortestStrip;
+    const int label_overhang = (m.text_height + 1) / 2;  // of the end labels past the strip's ends
+    l.labels = column + 2 * m.margin <= width / 2 && height - 2 * m.margin - 2 * label_overhang >= m.shortest_strip;
     const int overhang = l.labels ? label_overhang : 0;
-    const int title_block = text_height + kGap;
-    l.title = l.labels && title_width > 0 && title_width + 2 * kMargin <= width &&
-              height - 2 * kMargin - title_block - 2 * overhang >= kShortestStrip;
-    const int top = kMargin + (l.title ? title_block : 0) + overhang;  // the highest the strip may start
-    const int room = height - kMargin - overhang - top;
-    l.strip_height = std::min(room, std::max(kShortestStrip, static_cast<int>(kStripShare * height)));
+    const int title_block = m.text_height + m.gap;
+    l.title = l.labels && m.title_width > 0 && m.title_width + 2 * m.margin <= width &&
+              height - 2 * m.margin - title_block - 2 * overhang >= m.shortest_strip;
+    const int top = m.margin + (l.title ? title_block : 0) + overhang;  // the highest the strip may start
+    const int room = height - m.margin - overhang - top;
+    l.strip_height = std::min(room, std::max(m.shortest_strip, static_cast<int>(kStripShare * height)));
     l.strip_y = std::max(top, (height - l.strip_height) / 2);
-    l.strip_x = width - kMargin - (l.labels ? column : kStripWidth);
-    l.strip_width = kStripWidth;
-    l.label_x = l.strip_x + kStripWidth + kMarkLength + kGap;
-    l.title_x = std::min(l.strip_x, width - kMargin - title_width);  // over the strip where it fits
+    l.strip_x = width - m.margin - (l.labels ? column : m.strip_width);
+    l.strip_width = m.strip_width;
+    l.mark_length = m.mark_length;
+    l.label_x = l.strip_x + m.strip_width + m.mark_length + m.gap;
+    l.title_x = std::min(l.strip_x, width - m.margin - m.title_width);  // over the strip where it fits
     l.title_y = l.strip_y - overhang - title_block;
-    l.left = std::min(l.strip_x, l.title ? l.title_x : width) - kMargin;
+    l.left = std::min(l.strip_x, l.title ? l.title_x : width) - m.margin;
     const double span = ticks.back().value - ticks.front().value;
     for (const Tick& t : ticks) {
         const double up = span > 0 ? (t.value - ticks.front().value) / span : 0.5;
         l.marks.push_back({static_cast<int>(std::lround(l.strip_y + l.strip_height * (1 - up))), l.labels});
     }
-    if (l.labels && l.marks.size() > 2) drop_crowded_marks(l, text_height);
+    if (l.labels && l.marks.size() > 2) drop_crowded_marks(l, m.text_height, m.gap);
     return l;
 }
 
@@ -258,35 +275,39 @@ void add_outline_and_marks(const detail::CanvasState& s, const detail::ColourBar
     for (const detail::ColourBarLayout::Mark& m : l.marks)
         if (m.kept) {
             const float y = static_cast<float>(m.y) + 0.5f;
-            list.points.insert(list.points.end(), {right, y, right + kMarkLength, y});
+            list.points.insert(list.points.end(), {right, y, right + static_cast<float>(l.mark_length), y});
             ticks.count += 2;
         }
 }
 
-// The labels beside their marks and the title above.
+// The labels beside their marks and the title above, at the overlays' factor.
 void add_words(detail::CanvasState& s, const detail::ColourBarLayout& l, detail::OverlayList& list, float scale) {
     const std::vector<detail::Tick>& ticks = s.colour_bar.ticks;
+    const float size = kTextSize * detail::overlay_factor(s);
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         if (!l.marks[i].kept) continue;
-        const detail::TextBox box = detail::measure_text(s, ticks[i].label, kTextSize);
+        const detail::TextBox box = detail::measure_text(s, ticks[i].label, size);
         detail::add_text(s, list, static_cast<float>(l.label_x), static_cast<float>(l.marks[i].y - box.height / 2),
-                         ticks[i].label, kTextSize, scale);
+                         ticks[i].label, size, scale);
     }
     if (l.title)
-        detail::add_text(s, list, static_cast<float>(l.title_x), static_cast<float>(l.title_y), s.colour_bar.title,
-                         kTextSize, scale);
+        detail::add_text(s, list, static_cast<float>(l.title_x), static_cast<float>(l.title_y), s.colour_bar.title, size,
+                         scale);
 }
 
-detail::LayoutKey layout_key(const detail::CanvasState& s) { return {s.window.width, s.window.height, 0, 0}; }
+detail::LayoutKey layout_key(const detail::CanvasState& s) {
+    return {s.window.width, s.window.height, 0, detail::overlay_factor(s)};
+}
 
+// The text is measured at kTextSize; the layout scales its measures with the rest.
 detail::ColourBarLayout lay_out(const detail::CanvasState& s) {
     const detail::ColourBarState& bar = s.colour_bar;
     return detail::lay_out_colour_bar(s.window.width, s.window.height, bar.ticks, bar.label_widths, bar.text_height,
-                                      bar.title_width);
+                                      bar.title_width, detail::overlay_factor(s));
 }
 
-// The bar's layout for the window's current size, laid out again only when the size has
-// changed since it was last laid out.
+// The bar's layout for the window's current size and the overlays' factor, laid out again
+// only when either has changed since it was last laid out.
 const detail::ColourBarLayout& colour_bar_layout(detail::CanvasState& s) {
     detail::ColourBarState& bar = s.colour_bar;
     if (!bar.layout.valid_for(layout_key(s))) {

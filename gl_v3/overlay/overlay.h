@@ -20,6 +20,11 @@ const OverlayList& overlays_at(CanvasState& s, float scale);
 // Records that what the overlay pass draws has changed (a frame kept for refresh() is
 // then drawn again).
 void overlay_changed(CanvasState& s);
+// How many times their own sizes the overlays are drawn in window pixels: the factor that
+// overlay_scale() set, or else max(1, min(width / 800, height / 600)) for the window's
+// current size. Text sizes, the label's mark, the colour bar's measures and the panel's
+// follow it; positions that the program gives (text()) do not.
+float overlay_factor(const CanvasState& s);
 
 // overlay/text.cpp
 // The size in pixels of the box that `text` covers, `size` pixels a line (lines split at '\n').
@@ -36,8 +41,9 @@ std::array<float, 3> text_colour(const CanvasState& s);
 // Adds `text` with its box's top-left corner at window pixel (x, y) from the top-left,
 // `size` pixels a line at the window's scale, in the colour that reads against the
 // background (with a thin halo of the background's colour so it reads over the mesh too),
-// rasterised at `scale` times that size.
-void add_text(CanvasState& s, OverlayList& list, float x, float y, const std::string& text, float size, float scale);
+// rasterised at `scale` times that size; in `ink` (r, g, b from 0 to 1) where one is given.
+void add_text(CanvasState& s, OverlayList& list, float x, float y, const std::string& text, float size, float scale,
+              const float* ink = nullptr);
 // Forgets strings kept from earlier frames when there are many: called before a list is
 // made, never while one is (its items point into the kept strings).
 void trim_text_store(CanvasState& s);
@@ -53,10 +59,14 @@ std::vector<Tick> colour_bar_ticks(double low, double high);
 // labels right of it, the title above (starting over the strip, or ending at the right
 // margin when longer). What does not fit gives way: marks between the
 // ends whose labels would crowd, the title where the height is short, the labels (and
-// the title) where they would take more than half the width; below 36 x 60 pixels no bar.
-// `label_widths` one per tick, each label and the title `text_height` pixels high.
+// the title) where they would take more than half the width; below 36 x 60 pixels (at
+// factor 1) no bar.
+// `label_widths` one per tick, each label and the title `text_height` pixels high, as
+// measured at the bar's own text size; every measure (the margins, the strip's width, the
+// marks, the gaps, the text's) is `factor` times its own (see overlay_factor()).
 ColourBarLayout lay_out_colour_bar(int width, int height, const std::vector<Tick>& ticks,
-                                   const std::vector<int>& label_widths, int text_height, int title_width);
+                                   const std::vector<int>& label_widths, int text_height, int title_width,
+                                   float factor = 1);
 // The first column of the shown bar's part of the window (fit_view() fits the mesh left
 // of it), or the window's width while no bar is drawn.
 int colour_bar_left(const CanvasState& s);

@@ -1,7 +1,7 @@
 // The panel: a list of keys and what they do over the picture (the viewer's key h shows
 // its keys and mouse buttons), the keys in one column and their words, wrapped left of
 // the colour bar (or the window's right edge), in the next; as large as kPanelSize pixels
-// a line, smaller where the window is too low for every line.
+// a line (times the overlays' factor), smaller where the window is too low for every line.
 
 #include <algorithm>
 #include <cmath>
@@ -41,14 +41,14 @@ std::vector<std::string> wrapped(const std::string& text, float width, float siz
     return lines;
 }
 
-// The rows laid out at `size` left of the column `right`: the key column as wide as its
-// widest key.
-detail::PanelLayout lay_out_rows(const std::vector<key_binding>& rows, int right, float size) {
-    detail::PanelLayout layout{size, 0, {}, {}};
+// The rows laid out at `size` left of the column `right`, `margin` pixels from the
+// window's edges and the bar: the key column as wide as its widest key.
+detail::PanelLayout lay_out_rows(const std::vector<key_binding>& rows, int right, float size, float margin) {
+    detail::PanelLayout layout{size, 0, margin, {}, {}};
     int widest_key = 0;
     for (const key_binding& row : rows) widest_key = std::max(widest_key, detail::text_width(row.keys, size));
-    layout.words_x = kPanelMargin + static_cast<float>(widest_key) + size;
-    const float words_width = static_cast<float>(right) - layout.words_x - kPanelMargin;
+    layout.words_x = margin + static_cast<float>(widest_key) + size;
+    const float words_width = static_cast<float>(right) - layout.words_x - margin;
     for (const key_binding& row : rows) {
         const std::vector<std::string> lines = wrapped(row.action, words_width, size);
         layout.keys += row.keys + std::string(lines.size(), '\n');
@@ -57,14 +57,15 @@ detail::PanelLayout lay_out_rows(const std::vector<key_binding>& rows, int right
     return layout;
 }
 
-// The rows left of the column `right` in a window `height` pixels high, smaller where
-// they would not fit at kPanelSize.
-detail::PanelLayout lay_out_panel(const std::vector<key_binding>& rows, int right, int height) {
-    detail::PanelLayout layout = lay_out_rows(rows, right, kPanelSize);
+// The rows left of the column `right` in a window `height` pixels high, at `factor` times
+// their own sizes, smaller where they would not fit at that.
+detail::PanelLayout lay_out_panel(const std::vector<key_binding>& rows, int right, int height, float factor) {
+    const float size = kPanelSize * factor, margin = std::round(kPanelMargin * factor);
+    detail::PanelLayout layout = lay_out_rows(rows, right, size, margin);
     const auto lines = static_cast<float>(std::count(layout.words.begin(), layout.words.end(), '\n'));
-    const float room = static_cast<float>(height) - 2 * kPanelMargin;
-    if (lines * kPanelSize > room)
-        layout = lay_out_rows(rows, right, std::max(kSmallestPanelSize, std::floor(room / lines)));
+    const float room = static_cast<float>(height) - 2 * margin;
+    if (lines * size > room)
+        layout = lay_out_rows(rows, right, std::max(kSmallestPanelSize * factor, std::floor(room / lines)), margin);
     return layout;
 }
 
@@ -80,11 +81,11 @@ void show_panel(CanvasState& s, const std::vector<key_binding>& rows) {
 void add_panel(CanvasState& s, OverlayList& list, float scale) {
     PanelState& panel = s.panel;
     if (panel.rows.empty()) return;
-    const LayoutKey key{s.window.width, s.window.height, colour_bar_left(s), 0};
-    if (!panel.layout.valid_for(key)) panel.layout = {key, lay_out_panel(panel.rows, key.right, key.height)};
+    const LayoutKey key{s.window.width, s.window.height, colour_bar_left(s), overlay_factor(s)};
+    if (!panel.layout.valid_for(key)) panel.layout = {key, lay_out_panel(panel.rows, key.right, key.height, key.scale)};
     const PanelLayout& layout = panel.layout.layout;
-    add_text(s, list, kPanelMargin, kPanelMargin, layout.keys, layout.size, scale);
-    add_text(s, list, layout.words_x, kPanelMargin, layout.words, layout.size, scale);
+    add_text(s, list, layout.margin, layout.margin, layout.keys, layout.size, scale);
+    add_text(s, list, layout.words_x, layout.margin, layout.words, layout.size, scale);
 }
 
 }  // namespace detail

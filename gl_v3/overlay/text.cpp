@@ -48,8 +48,7 @@ struct Rendered {
 
 // The text over its halo: the ink's colour where the ink covers, the background's colour
 // in the halo around it.
-void blend_image(Rendered& r, const Colour& background) {
-    const Colour ink = ink_colour(background);
+void blend_image(Rendered& r, const Colour& ink, const Colour& background) {
     r.rgba.assign(static_cast<std::size_t>(r.halo.width) * r.halo.height * 4, 0);
     for (int y = 0; y < r.halo.height; ++y)
         for (int x = 0; x < r.halo.width; ++x) {
@@ -68,23 +67,32 @@ void blend_image(Rendered& r, const Colour& background) {
     r.background = background;
 }
 
-// A string at a line height in pixels; looked up by a reference to the caller's string,
-// so that a frame that draws strings drawn before allocates nothing.
+// A string at a line height in pixels in an ink (8-bit r, g, b packed); looked up by a
+// reference to the caller's string, so that a frame that draws strings drawn before
+// allocates nothing.
 struct StringAtSize {
     std::string text;
     int line;
+    std::uint32_t ink;
 };
 struct StringAtSizeView {
     const std::string& text;
     int line;
+    std::uint32_t ink;
 };
 struct BySizeThenText {
     using is_transparent = void;
     template <class A, class B>
     bool operator()(const A& a, const B& b) const {
-        return std::tie(a.line, a.text) < std::tie(b.line, b.text);
+        return std::tie(a.line, a.ink, a.text) < std::tie(b.line, b.ink, b.text);
     }
 };
+
+std::uint32_t packed(const Colour& c) {
+    std::uint32_t v = 0;
+    for (const float component : c.rgb) v = v << 8 | static_cast<std::uint32_t>(std::lround(component * 255));
+    return v;
+}
 
 // The line height in pixels that `size` asks for: sizes from 1 to 1024 pixels, NaN 16.
 int line_pixels(float size) {
@@ -118,11 +126,11 @@ detail::TextStore& store_of(detail::CanvasState& s) {
     return *s.text_store;
 }
 
-Rendered& rendered(detail::CanvasState& s, const std::string& text, int line) {
+Rendered& rendered(detail::CanvasState& s, const std::string& text, int line, const Colour& ink) {
     auto& strings = store_of(s).strings;
-    const auto found = strings.find(StringAtSizeView{text, line});
+    const auto found = strings.find(StringAtSizeView{text, line, packed(ink)});
     if (found != strings.end()) return found->second;
-    Rendered& r = strings[StringAtSize{text, line}];
+    Rendered& r = strings[StringAtSize{text, line, packed(ink)}];
     r.ink = detail::rasterise(text, line);
     r.radius = std::max(1, static_cast<int>(std::lround(line / 16.0)));
     r.halo = detail::halo_of(r.ink, r.radius);
@@ -148,17 +156,19 @@ std::array<float, 3> text_colour(const CanvasState& s) {
 }
 
 TextBox measure_text(CanvasState& s, const std::string& text, float size) {
-    const Rendered& r = rendered(s, text, line_pixels(size));
+    const Rendered& r = rendered(s, text, line_pixels(size), ink_colour(background_colour(s)));
     return {r.ink.width, r.ink.height};
 }
 
 int text_width(const std::string& text, float size) { return line_width(text, line_pixels(size)); }
 
-void add_text(CanvasState& s, OverlayList& list, float x, float y, const std::string& text, float size, float scale) {
-    Rendered& r = rendered(s, text, line_pixels(size * scale));
-    if (r.ink.width == 0) return;
+void add_text(CanvasState& s, OverlayList& list, float x, float y, const std::string& text, float size, float scale,
+              const float* ink) {
     const Colour background = background_colour(s);
-    if (!(r.background == background)) blend_image(r, background);
+    const Colour colour = ink ? Colour{{ink[0], ink[1], ink[2]}} : ink_colour(background);
+    Rendered& r = rendered(s, text, line_pixels(size * scale), colour);
+    if (r.ink.width == 0) return;
+    if (!(r.background == background)) blend_image(r, colour, background);
     OverlayItem item{};
     item.kind = OverlayItem::image;
     item.x = static_cast<float>(std::lround(x * scale) - r.radius);
@@ -178,6 +188,18 @@ void GLcanvas::text(int x, int y, const std::string& Text, float Size) {
 
 void GLcanvas::label(float x, float y, float z, const std::string& Text, float Size) {
     state->text.labels.push_back({{x, y, z}, Text, Size});
+    detail::overlay_changed(*state);
+}
+
+void GLcanvas::label_style(bool always_shown, bool mark, float r, float g, float b) {
+    detail::TextState& t = state->text;
+    t.labels_always_shown = always_shown;
+    t.label_marks = mark;
+    const bool coloured = r >= 0 && g >= 0 && b >= 0;
+    if (coloured)
+        t.label_colour = std::array<float, 3>{std::min(r, 1.0f), std::min(g, 1.0f), std::min(b, 1.0f)};
+    else
+        t.label_colour.reset();
     detail::overlay_changed(*state);
 }
 

@@ -48,10 +48,11 @@ public:
     virtual void window_made(const CanvasState& s) = 0;
 
     // The switches, each set again when it changes: the view (s.view.modelview), culling
-    // and lighting for the draw mode and the lighting switch, the background, the point
-    // size and smooth edges.
+    // and lighting for the draw mode and the lighting switch, the light's place and
+    // ambient part, the background, the point size and smooth edges.
     virtual void load_view(const CanvasState& s) = 0;
     virtual void apply_mode_switches(const CanvasState& s) = 0;
+    virtual void apply_light(const CanvasState& s) = 0;
     virtual void apply_background(const CanvasState& s) = 0;
     virtual void apply_point_size(const CanvasState& s) = 0;
     virtual void apply_smooth_edges(const CanvasState& s) = 0;

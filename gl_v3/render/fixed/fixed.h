@@ -2,6 +2,7 @@
 // colour material; framebuffer objects for pictures where the GL has them.
 #pragma once
 
+#include "platform/platform.h"
 #include "render/renderer.h"
 
 #include <SDL_opengl.h>
@@ -27,12 +28,22 @@ struct Placement {
     void narrow() const;
 };
 
+// Whether a label (its point and depth, as its items carry them) showed, judged once for
+// a picture drawn in tiles.
+struct LabelVerdict {
+    float x, y, depth;
+    bool seen;
+};
+
 // How a frame is drawn into the bound buffer.
 struct FramePass {
     float wireframe_offset_units = 1;  // the buffer's depth steps (see depth_step_units())
     bool premultiplied = false;        // colours kept multiplied by their alpha (pictures with alpha)
     Placement placement;               // a window frame: all of it
     PFNGLBLENDFUNCSEPARATEPROC blend_separate = nullptr;  // the overlays' blending, where the GL has it
+    // A picture in tiles: the labels judged before its tiles are drawn (each where its own
+    // point is), so that a label reaching into other tiles shows there as in its own.
+    std::vector<LabelVerdict>* verdicts = nullptr;
 };
 
 class FixedFunctionRenderer final : public Renderer {
@@ -40,6 +51,7 @@ public:
     void window_made(const CanvasState& s) override;
     void load_view(const CanvasState& s) override;
     void apply_mode_switches(const CanvasState& s) override;
+    void apply_light(const CanvasState& s) override;
     void apply_background(const CanvasState& s) override;
     void apply_point_size(const CanvasState& s) override;
     void apply_smooth_edges(const CanvasState& s) override;
@@ -69,6 +81,12 @@ struct PixelRect {
 // rows from the bottom up, into `pixels`.
 void read_pixels(const PixelRect& rect, GLenum format, GLenum buffer, std::vector<unsigned char>& pixels);
 GLenum gl_format(PixelFormat f);
+
+// An entry point that OpenGL 1.1 lacks, from the platform: `f` is null where the GL has none.
+template <class Function>
+void load_gl_function(Function& f, const char* name) {
+    f = reinterpret_cast<Function>(platform::gl_function(name));
+}
 
 // render/fixed/overlay.cpp
 // The overlay pass over the frame in the bound buffer (window pixels from the top-left,

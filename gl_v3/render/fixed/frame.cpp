@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/mesh.h"
+#include "mesh/layout.h"
 #include "render/fixed/fixed.h"
 
 namespace tavro::detail {
@@ -24,7 +24,7 @@ void set_face_colour(const CanvasState& s, bool premultiplied) {
     glColor4f(bg[0] * k, bg[1] * k, bg[2] * k, bg[3]);
 }
 
-// The mesh, from the arrays that core/mesh.h lays out.
+// The mesh, from the arrays that mesh/layout.h lays out.
 void draw_mesh(const CanvasState& s, DrawMode mode, const FramePass& pass) {
     const MeshState& m = s.mesh;
     glEnableClientState(GL_COLOR_ARRAY);

@@ -12,6 +12,7 @@
 // 1.x to link; a GL without them gives a picture of the window's own buffer instead.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -40,23 +41,18 @@ struct FramebufferApi {
     }
 };
 
-template <class Function>
-void load(Function& f, const char* name) {
-    f = reinterpret_cast<Function>(platform::gl_function(name));
-}
-
 FramebufferApi load_api() {
     FramebufferApi api;
-    load(api.gen_framebuffers, "glGenFramebuffersEXT");
-    load(api.delete_framebuffers, "glDeleteFramebuffersEXT");
-    load(api.bind_framebuffer, "glBindFramebufferEXT");
-    load(api.check_status, "glCheckFramebufferStatusEXT");
-    load(api.gen_renderbuffers, "glGenRenderbuffersEXT");
-    load(api.delete_renderbuffers, "glDeleteRenderbuffersEXT");
-    load(api.bind_renderbuffer, "glBindRenderbufferEXT");
-    load(api.storage_multisample, "glRenderbufferStorageMultisampleEXT");
-    load(api.attach_renderbuffer, "glFramebufferRenderbufferEXT");
-    load(api.blit, "glBlitFramebufferEXT");
+    load_gl_function(api.gen_framebuffers, "glGenFramebuffersEXT");
+    load_gl_function(api.delete_framebuffers, "glDeleteFramebuffersEXT");
+    load_gl_function(api.bind_framebuffer, "glBindFramebufferEXT");
+    load_gl_function(api.check_status, "glCheckFramebufferStatusEXT");
+    load_gl_function(api.gen_renderbuffers, "glGenRenderbuffersEXT");
+    load_gl_function(api.delete_renderbuffers, "glDeleteRenderbuffersEXT");
+    load_gl_function(api.bind_renderbuffer, "glBindRenderbufferEXT");
+    load_gl_function(api.storage_multisample, "glRenderbufferStorageMultisampleEXT");
+    load_gl_function(api.attach_renderbuffer, "glFramebufferRenderbufferEXT");
+    load_gl_function(api.blit, "glBlitFramebufferEXT");
     return api;
 }
 
@@ -143,9 +139,8 @@ public:
     // Draws every tile into `pixels` (window-sized, rows bottom up).
     PictureOutcome draw(const OverlayList& overlays, std::vector<unsigned char>& pixels) {
         const int edge = tile_edge();
-        const std::vector<Tile> tiles =
-            tiles_of(pass_.placement.frame[0], pass_.placement.frame[1], edge, scale_,
-                     tile_margin(s_, scale_, overlays, edge));
+        const int margin = tile_margin(s_, scale_, overlays, edge);
+        const std::vector<Tile> tiles = tiles_of(pass_.placement.frame[0], pass_.placement.frame[1], edge, scale_, margin);
         int width = 0, height = 0;
         for (const Tile& t : tiles) {
             width = std::max(width, t.drawn.width);
@@ -160,6 +155,8 @@ public:
         if (glGetError() == GL_OUT_OF_MEMORY) return PictureOutcome::out_of_memory;
         pixels.resize(picture_bytes(s_, format_));
         const ScaledState scaled(s_, scale_, pass_.premultiplied);
+        std::vector<LabelVerdict> verdicts;
+        if (tiles.size() > 1) judge_labels(overlays, margin, drawn_into, verdicts);
         for (const Tile& t : tiles) {
             draw_tile(t, drawn_into, resolved ? &*resolved : nullptr, overlays);
             if (glGetError() == GL_OUT_OF_MEMORY) return PictureOutcome::out_of_memory;
@@ -200,16 +197,37 @@ private:
         return {t.kept.x - t.drawn.x, t.kept.y - t.drawn.y, t.kept.width, t.kept.height};
     }
 
+    // Judges each label where its point is: the frame drawn in the buffer pixel that holds
+    // the point and the tiles' margin around it (so that wide points beside it are drawn
+    // as in a tile), its overlays with it, which leaves the label's verdict in `verdicts`
+    // for every tile to follow.
+    void judge_labels(const OverlayList& overlays, int margin, const Target& drawn_into,
+                      std::vector<LabelVerdict>& verdicts) {
+        pass_.verdicts = &verdicts;
+        for (const OverlayItem& item : overlays.items) {
+            if (item.depth < 0) continue;
+            const int x = static_cast<int>(std::floor(item.point_x * static_cast<float>(scale_)));
+            const int y = static_cast<int>(std::floor((static_cast<float>(s_.window.height) - item.point_y) *
+                                                      static_cast<float>(scale_)));
+            draw_part({x - margin, y - margin, 2 * margin + 1, 2 * margin + 1}, drawn_into, overlays);
+        }
+    }
+
+    // Draws the part `part` of the frame (buffer pixels from its bottom-left) into `drawn_into`.
+    void draw_part(const PixelRect& part, const Target& drawn_into, const OverlayList& overlays) {
+        Placement& p = pass_.placement;
+        p.origin[0] = part.x;
+        p.origin[1] = part.y;
+        p.size[0] = part.width;
+        p.size[1] = part.height;
+        api_.bind_framebuffer(GL_FRAMEBUFFER_EXT, drawn_into.framebuffer);
+        glViewport(0, 0, part.width, part.height);
+        draw_fixed_frame(s_, s_.mesh.mode, pass_, overlays);
+    }
+
     // Draws the tile's part of the frame and reads its kept pixels into tile_.
     void draw_tile(const Tile& t, const Target& drawn_into, const Target* resolved, const OverlayList& overlays) {
-        Placement& p = pass_.placement;
-        p.origin[0] = t.drawn.x;
-        p.origin[1] = t.drawn.y;
-        p.size[0] = t.drawn.width;
-        p.size[1] = t.drawn.height;
-        api_.bind_framebuffer(GL_FRAMEBUFFER_EXT, drawn_into.framebuffer);
-        glViewport(0, 0, t.drawn.width, t.drawn.height);
-        draw_fixed_frame(s_, s_.mesh.mode, pass_, overlays);
+        draw_part(t.drawn, drawn_into, overlays);
         if (resolved) {
             // The samples of each pixel are resolved into one colour by the blit.
             api_.bind_framebuffer(GL_READ_FRAMEBUFFER_EXT, drawn_into.framebuffer);

@@ -3,6 +3,8 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
+
 #include "render/fixed/fixed.h"
 
 namespace tavro::detail {
@@ -23,7 +25,8 @@ void FixedFunctionRenderer::window_made(const CanvasState& s) {
     // another; changed otherwise only by apply_background()), depth test with the default
     // depth function, counter-clockwise front faces with back faces as the culled side,
     // filled polygons, points of the point size (changed otherwise only by
-    // apply_point_size()), light 1 fixed in eye space and colour material for both faces;
+    // apply_point_size()), light 1 fixed in eye space (placed otherwise only by
+    // apply_light()) and colour material for both faces;
     // GL_CULL_FACE and GL_LIGHTING as the draw mode and the lighting switch want them
     // (switched otherwise only by apply_mode_switches()); GL_MULTISAMPLE on exactly while
     // smooth edges are on (it acts only in a multisampled window or picture; changed
@@ -38,11 +41,6 @@ void FixedFunctionRenderer::window_made(const CanvasState& s) {
     gluPerspective(w.fovy, aspect, 0.1, 1000);  // the projection that s.window.projection holds
 
     glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    // Given while the model-view matrix is the identity: the light stays fixed relative
-    // to the eye, shining from the direction (1, 0, 1).
-    const GLfloat LightPosition[4] = {2, 0, 2, 0};
-    glLightfv(GL_LIGHT1, GL_POSITION, LightPosition);
     load_view(s);
 
     glShadeModel(GL_SMOOTH);
@@ -57,10 +55,7 @@ void FixedFunctionRenderer::window_made(const CanvasState& s) {
     window_pass_.wireframe_offset_units = depth_step_units();
     window_pass_.blend_separate = load_blend_func_separate();
 
-    const GLfloat LightAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
-    const GLfloat LightDiffuse[4] = {1, 1, 1, 0};
-    glLightfv(GL_LIGHT1, GL_AMBIENT, LightAmbient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, LightDiffuse);
+    apply_light(s);
     glEnable(GL_LIGHT1);
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
@@ -84,6 +79,30 @@ void FixedFunctionRenderer::apply_mode_switches(const CanvasState& s) {
         glEnable(GL_LIGHTING);
     else
         glDisable(GL_LIGHTING);
+}
+
+void FixedFunctionRenderer::apply_light(const CanvasState& s) {
+    // OpenGL state contract: light 1's position is given while the model-view matrix is
+    // the identity (pushed and popped around it), so it stays fixed relative to the eye:
+    // the direction (1, 0, 1) beside the eye, or (0, 0, 1), the line of sight, at it. The
+    // ambient part is OpenGL's global ambient (its default 0.2, less for a smaller part)
+    // plus light 1's ambient for the rest; the diffuse strength is 1 beside the eye and
+    // 1 - ambient at it, so that a surface facing the eye gets its full colour, no more.
+    const bool at_eye = s.drawing.light == light_at_eye;
+    const float ambient = s.drawing.ambient;
+    const float global = std::min(ambient, 0.2f), own = ambient - global;
+    const float diffuse = at_eye ? 1 - ambient : 1;
+    const GLfloat position[4] = {at_eye ? 0.0f : 2.0f, 0, 2, 0};
+    const GLfloat model_ambient[4] = {global, global, global, 1};
+    const GLfloat light_ambient[4] = {own, own, own, 1};
+    const GLfloat light_diffuse[4] = {diffuse, diffuse, diffuse, 0};
+    glPushMatrix();
+    glLoadIdentity();
+    glLightfv(GL_LIGHT1, GL_POSITION, position);
+    glPopMatrix();
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, model_ambient);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
 }
 
 void FixedFunctionRenderer::apply_background(const CanvasState& s) {

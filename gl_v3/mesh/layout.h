@@ -1,6 +1,6 @@
 // How the drawn arrays hold the mesh: the one place, with the fixed-function renderer
-// that draws them, that knows their layout. Shading, picking and fitting read and write
-// the mesh through these functions.
+// that draws them, that knows their layout (core/mesh.cpp fills the arrays as it says).
+// Shading, picking and fitting read and write the mesh through these functions.
 //
 // In the two triangle modes each kept input triangle t is stored twice, unindexed and
 // parallel, as stored vertices 6t to 6t + 5: corners 1, 2, 3 with the face normal N, then
@@ -61,8 +61,5 @@ void for_each_drawn_vertex(const MeshState& m, F f) {
         f(m.vertices.data() + 3 * std::size_t(k), m.colors.data() + 3 * std::size_t(k), k);
     }
 }
-
-// The flat normals of the stored triangles, as setVertices() stores them (core/mesh.cpp).
-void put_flat_normals(MeshState& m);
 
 }  // namespace tavro::detail

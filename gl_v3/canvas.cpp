@@ -1,8 +1,7 @@
 // The one canvas of the process: its creation before main(), where the platform starts.
+// The canvas is made of the core's state and the viewer's, so it is put together here,
+// above both.
 
-#include "base/output.h"
-#include "core/core.h"
-#include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "render/renderer.h"
 #include "viewer/viewer.h"
