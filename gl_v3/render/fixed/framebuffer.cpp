@@ -129,7 +129,6 @@ class TiledPicture {
 public:
     TiledPicture(const CanvasState& s, const FramebufferApi& api, PixelFormat format, int scale, int samples)
         : s_(s), api_(api), format_(format), scale_(scale), samples_(samples) {
-        pass_.wireframe_offset_units = depth_step_units();  // the framebuffer's own depth steps
         pass_.premultiplied = format == PixelFormat::rgba;
         pass_.blend_separate = load_blend_func_separate();
         pass_.placement.frame[0] = s.window.width * scale;
@@ -148,8 +147,9 @@ public:
         }
         while (glGetError() != GL_NO_ERROR) {
         }
-        Target drawn_into(api_, width, height, samples_, true);
+        Target drawn_into(api_, width, height, samples_, true);  // bound from here on
         if (!drawn_into.complete()) return PictureOutcome::unavailable;
+        pass_.wireframe_offset_units = depth_step_units();  // the framebuffer's own depth steps, not the window's
         std::optional<Target> resolved;
         if (samples_ > 0) resolved.emplace(api_, width, height, 0, false);
         if (glGetError() == GL_OUT_OF_MEMORY) return PictureOutcome::out_of_memory;
