@@ -114,7 +114,9 @@ TEST_P(PictureTiles, EqualThePictureDrawnWhole) {
     glout.setPointSize(c.point_size);
     glout.text(8, 8, "Tiles: the top-left corner", 20);
     glout.text(-8, -8, "and the bottom-right one", 20);
-    glout.label(0, 1, 0, "the north pole");
+    // On the side facing the eye: off the silhouette, where whether a label shows is
+    // decided by nearly equal depths.
+    glout.label(0, 0.5f, 0.866f, "a point in front");
     ASSERT_TRUE(glout.colour_bar({0, 0, 1, 0, 1, 0, 1, 0, 0}, 0, 10, "a bar"));
 
     const std::string whole = frame_dir() + "/tiles-" + c.name + "-whole.png";

@@ -149,7 +149,10 @@ public:
         }
         Target drawn_into(api_, width, height, samples_, true);  // bound from here on
         if (!drawn_into.complete()) return PictureOutcome::unavailable;
-        pass_.wireframe_offset_units = depth_step_units();  // the framebuffer's own depth steps, not the window's
+        // The framebuffer's own depth steps (not the window's), 16 of them: each tile of a
+        // picture rounds its depths a little differently, and 2^-20 of a 24-bit depth range
+        // keeps the faces behind their own edges in every tile alike.
+        pass_.wireframe_offset_units = 16 * depth_step_units();
         std::optional<Target> resolved;
         if (samples_ > 0) resolved.emplace(api_, width, height, 0, false);
         if (glGetError() == GL_OUT_OF_MEMORY) return PictureOutcome::out_of_memory;
