@@ -169,9 +169,16 @@ TEST_P(TimerRate, ReaderThatKeepsUpGetsThePeriodOnAverage) {
         // the window's first records (sdl12-compat reports the pointer at its centre)
     }
     glout.timer(c.period);
-    const std::int32_t first = next_tick_time();
+    // The window's records may still come among the ticks (sdl12-compat reports the
+    // pointer when it likes): they are passed over.
+    const auto next_tick = [] {
+        tavro::event ev = next_record();
+        while (ev.type != tavro::ev_timer) ev = next_record();
+        return ev.time;
+    };
+    const std::int32_t first = next_tick();
     int after_first = 0;  // ticks within ten seconds after the first
-    while (next_tick_time() - first <= 10000) ++after_first;
+    while (next_tick() - first <= 10000) ++after_first;
     glout.timer(0);
 
     const double per_second = after_first / 10.0;
