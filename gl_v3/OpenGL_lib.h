@@ -173,12 +173,18 @@ struct event {
 //                   background() sets another) with edges in the vertex colours;
 //                   edges hidden behind nearer faces are not drawn; never lit
 //
-// Any other value is kept as given and drawn as DRAW_POINTS.
+//   DRAW_SURFACE_EDGES  meshes of the scene only (add_mesh()): the filled triangles,
+//                   lit as DRAW_TRIANGLES, with their edges drawn over them in the
+//                   style's edge colour
+//
+// Any other value (and DRAW_SURFACE_EDGES, for setVertices) is kept as given and drawn
+// as DRAW_POINTS.
 enum DrawModeType : std::int32_t {
     DRAW_POINTS = 0,
     DRAW_LINES = 1,
     DRAW_TRIANGLES = 2,
-    DRAW_WIREFRAME = 3
+    DRAW_WIREFRAME = 3,
+    DRAW_SURFACE_EDGES = 4
 };
 typedef DrawModeType DrawMode;  // the name that setVertices takes
 
@@ -206,6 +212,26 @@ struct pick_result {
     float x, y, z;         // that point, in model units (the coordinates given to setVertices)
     std::uint32_t vertex;  // the mesh vertex nearest to it, numbered as given to setVertices
     float r, g, b;         // that vertex's colour, from 0 to 1
+    std::uint32_t mesh;    // the mesh it belongs to: 0 for the canvas's own (setVertices),
+                           // else the number add_mesh() gave; its vertex is numbered as
+                           // given there, its point is in the scene's coordinates
+};
+
+// A mesh of the scene, as add_mesh() numbers it: from 1 up, never used twice in a run.
+// 0 is the canvas's own mesh (setVertices) and no mesh of the scene.
+typedef std::uint32_t mesh_id;
+
+// How a mesh of the scene is drawn (see add_mesh() and set_mesh_style()).
+struct mesh_style {
+    // DRAW_POINTS, DRAW_LINES, or one of the three triangle modes (DRAW_TRIANGLES,
+    // DRAW_WIREFRAME, DRAW_SURFACE_EDGES), which a mesh of triangles may switch between.
+    DrawMode mode = DRAW_TRIANGLES;
+    float point_size = 4;  // pixels across each point, drawn as a round disc (1 to 64)
+    float line_width = 1;  // pixels across segments and edges (1 to 16)
+    bool lit = true;       // filled triangles lit by the canvas's light while lighting() is on
+    bool smooth = false;   // one normal per corner, shared by faces that meet at less than
+    float crease_degrees = 60;  // this angle (a sharper edge stays sharp); else flat faces
+    float edge_rgb[3] = {0, 0, 0};  // the edges' colour in DRAW_SURFACE_EDGES, from 0 to 1
 };
 
 // One row of the viewer's key table (see viewer_keys()) or mouse table (viewer_mouse()).
@@ -385,6 +411,85 @@ public:
     // Thread: main thread.
     void setVertices(std::vector<float> InputVertices, std::vector<float> InputColors,
                      std::vector<std::uint32_t> InputIndices, DrawMode InputMode);
+
+    // The scene: meshes beside the canvas's own. The canvas's mesh (setVertices) stays
+    // as it is and is drawn first; the meshes of the scene are drawn after it, in the
+    // order they were added, each in its own style, and all of them hide one another by
+    // depth as one picture (a point behind a surface is hidden; the wireframe's faces
+    // hide other meshes' lines behind them). fit_view(), the standard views, pick_pixel(),
+    // pictures, smooth edges, backgrounds and overlays take every visible mesh.
+    // A mesh of the scene is stored as people store meshes: shared vertices and the
+    // index list, in the GL's buffer objects (OpenGL 1.5 and later), so that a frame does
+    // not send the mesh again. Flat shading splits the lit triangles' corners (three
+    // vertices a triangle, a face normal each); smooth shading, lines and points keep
+    // vertices shared. About 38 bytes a triangle smooth and 86 flat in a large grid,
+    // indices included (docs/performance.md). The library keeps beside them the index
+    // list and the colours (for update_positions() and new windows); pick_pixel() and
+    // fit_view() read the positions back from the GL when they need them.
+
+    // Adds a mesh to the scene and returns its number (from 1), or 0 when the mode is not
+    // one of DrawModeType's. `positions` holds (x, y, z) per vertex, in the mesh's own
+    // units (placed in the scene by mesh_transform(), the identity until then);
+    // `indices` vertex numbers read by `mode`: every one a point (DRAW_POINTS; an empty
+    // list draws every vertex), two a segment (DRAW_LINES), three a triangle (the
+    // triangle modes). `colours` is (r, g, b) from 0 to 1 per vertex, or one (r, g, b)
+    // for the whole mesh; none gives white. `normals`, (x, y, z) per vertex, are used by
+    // smooth shading in place of the computed ones.
+    // Bad input is dropped, never read out of bounds, as setVertices drops it: a trailing
+    // partial vertex; an index past the last vertex drops its point, segment or triangle;
+    // one or two indices left after the last whole segment or triangle. Colours of
+    // another count than one or one per vertex give white; normals of another count than
+    // one per vertex are not used. Values outside 0 to 1 are clamped; NaN colours are 0.
+    // The style is mesh_style's default with `mode`; set_mesh_style() changes it.
+    // Works before open() as well: the mesh is drawn once the window is open.
+    // Costs: the arrays are taken by value (std::move them in to avoid a copy).
+    // Thread: main thread.
+    mesh_id add_mesh(std::vector<float> positions, std::vector<std::uint32_t> indices, DrawMode mode,
+                     std::vector<float> colours = {}, std::vector<float> normals = {});
+
+    // New positions for a mesh's vertices, the same count as before (an animation): the
+    // index list, colours and style stay, and are not read again. False (nothing changes)
+    // for an unknown mesh or another count of vertices.
+    // Thread: main thread.
+    bool update_positions(mesh_id mesh, std::vector<float> positions);
+
+    // New colours: (r, g, b) per vertex or one for the whole mesh, read as add_mesh()
+    // reads them. False for an unknown mesh or another count (nothing changes).
+    // Thread: main thread.
+    bool update_colours(mesh_id mesh, std::vector<float> colours);
+
+    // Takes the mesh out of the scene and frees what it holds; its number is not given
+    // again. False for an unknown mesh.
+    // Thread: main thread.
+    bool remove_mesh(mesh_id mesh);
+
+    // Shows or hides the mesh (shown from add_mesh() on): a hidden mesh is neither drawn
+    // nor picked nor fitted, and keeps everything it holds. False for an unknown mesh.
+    // Thread: main thread.
+    bool mesh_visible(mesh_id mesh, bool shown);
+    bool mesh_visible(mesh_id mesh) const;  // false for an unknown mesh
+
+    // Places the mesh in the scene: `model` (16 floats, column-major as get_view() gives
+    // the view) takes its own coordinates to the scene's, and the view then takes the
+    // scene's to the eye. The identity from add_mesh() on. A matrix with a NaN or
+    // infinite element, or one that is not affine (a last row other than 0, 0, 0, w) or
+    // has no inverse, is refused (false), as is an unknown mesh.
+    // Thread: main thread.
+    bool mesh_transform(mesh_id mesh, const float model[16]);
+
+    // The mesh's style (see mesh_style): point size and line width are clamped to their
+    // ranges, the crease angle to 0 to 180 degrees, colours to 0 to 1. False (nothing
+    // changes) for an unknown mesh, and for a mode of another kind than the mesh's: a
+    // mesh of triangles takes the three triangle modes, segments DRAW_LINES, points
+    // DRAW_POINTS. While lighting() is off nothing is lit (the viewer's key l); the
+    // viewer's keys w and s switch every mesh of triangles too.
+    // Thread: main thread.
+    bool set_mesh_style(mesh_id mesh, const mesh_style& style);
+    mesh_style get_mesh_style(mesh_id mesh) const;  // the default style for an unknown mesh
+
+    // The meshes of the scene, in the order they were added.
+    // Thread: main thread.
+    std::vector<mesh_id> meshes() const;
 
     // The draw mode of the mesh as it is drawn now: the mode given to setVertices, or the
     // other triangle mode after the key 'w' (see keyEventHandler()).

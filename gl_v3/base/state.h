@@ -117,11 +117,58 @@ struct MeshState {
     bool triangles() const { return mode == DRAW_TRIANGLES || mode == DRAW_WIREFRAME; }
 };
 
+// core/scene.cpp: the meshes of the scene, beside the canvas's own.
+// The arrays a mesh of the scene is drawn from, as the core makes them for its style and
+// hands them to the renderer, which keeps them (in buffer objects where the GL has them).
+struct DrawnMesh {
+    std::vector<float> positions;         // (x, y, z) per drawn vertex
+    std::vector<std::int16_t> normals;    // (x, y, z, 0) per drawn vertex, unit length as
+                                          // 32767; empty: not lit
+    std::vector<std::uint8_t> colours;    // (r, g, b, 255) per drawn vertex; empty: the one colour
+    std::vector<std::uint32_t> indices;   // the drawn elements; empty: the drawn vertices in order
+    std::size_t vertices() const { return positions.size() / 3; }
+};
+enum class MeshKind { points, lines, triangles };
+struct SceneMesh {
+    mesh_id id = 0;
+    MeshKind kind = MeshKind::points;
+    std::size_t vertex_count = 0;         // the program's vertices
+    std::vector<std::uint32_t> indices;   // kept: points (empty: every vertex), two a
+                                          // segment, three a triangle
+    std::vector<std::uint8_t> colours;    // (r, g, b, 255) per vertex, or 4 bytes: the one colour
+    std::vector<float> given_normals;     // (x, y, z) per vertex, or none
+    // How drawn vertices map to the program's: `split_flat`: drawn vertex k is the corner
+    // k of the kept triangles (indices[k]); else k itself below vertex_count, and
+    // split_origins[k - vertex_count] past it (corners parted at a crease).
+    bool split_flat = false;
+    std::vector<std::uint32_t> split_origins;
+    // The drawn arrays while no renderer holds them (before the first window).
+    std::optional<DrawnMesh> pending;
+    mesh_style style;
+    bool visible = true;
+    float model[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool moved = false;  // model is not the identity
+    bool one_colour() const { return colours.size() == 4; }
+};
+struct SceneState {
+    std::vector<SceneMesh> meshes;  // in the order added
+    mesh_id last_id = 0;
+    bool wireframe = false;  // the viewer's key w: meshes of triangles drawn as DRAW_WIREFRAME
+    std::uint64_t version = 0;  // counts every change of what the scene draws
+};
+
+// The mode a mesh of the scene is drawn in: its style's, or the wireframe while the
+// viewer's key w asks for it.
+inline DrawMode drawn_mode(const SceneState& scene, const SceneMesh& m) {
+    return m.kind == MeshKind::triangles && scene.wireframe ? DRAW_WIREFRAME : m.style.mode;
+}
+
 // What a frame is drawn from, beside the OpenGL state that window.cpp sets for each new
 // window: two frames of equal shapes are the same picture.
 struct FrameShape {
     std::uint64_t window_made;
     std::uint64_t mesh_version;
+    std::uint64_t scene_version;
     std::uint64_t overlay_version;
     float modelview[16];
     DrawMode mode;
@@ -286,6 +333,7 @@ struct CanvasState {
     WindowState window;
     ViewState view;
     MeshState mesh;
+    SceneState scene;
     DrawingState drawing;
     ShadingState shading;
     ColourBarState colour_bar;

@@ -7,6 +7,7 @@
 #include "base/state.h"
 
 #include <string>
+#include <vector>
 
 namespace tavro::detail {
 
@@ -48,5 +49,29 @@ void start_view(CanvasState& s);
 // The view turned as it is, scaled and moved so that the mesh fills the window (left of
 // a shown colour bar).
 void fit(CanvasState& s);
+
+// core/scene.cpp
+// The positions of the program's vertices of a mesh of the scene, (x, y, z) each, from
+// the drawn arrays (read back from the renderer): vertices that no triangle uses in a
+// split flat mesh are 0.
+void program_positions(const CanvasState& s, const SceneMesh& m, std::vector<float>& positions);
+// The drawn arrays that wait for a renderer, handed to the new one.
+void hand_scene_to_renderer(CanvasState& s);
+// The viewer's keys for every mesh of the scene: smooth or flat shading for the meshes
+// of triangles (s), the wireframe for them (w), points one pixel larger or smaller (+ -).
+void set_scene_smooth(CanvasState& s, bool smooth);
+void set_scene_wireframe(CanvasState& s, bool on);
+void grow_scene_points(CanvasState& s, int pixels);
+
+// core/scene_build.cpp
+// The drawn arrays of `m` for its style, made from the program's positions; sets how
+// drawn vertices map to the program's (split_flat, split_origins).
+DrawnMesh drawn_arrays(SceneMesh& m, std::vector<float> positions);
+// The colours of the drawn vertices as the mesh maps them (none for one colour).
+std::vector<std::uint8_t> drawn_colour_array(const SceneMesh& m);
+// The program's vertex of drawn vertex k.
+std::uint32_t program_vertex(const SceneMesh& m, std::size_t drawn);
+// Whether a mesh of `kind` in `style` is drawn with normals (lit filled faces).
+bool needs_normals(MeshKind kind, const mesh_style& style);
 
 }  // namespace tavro::detail

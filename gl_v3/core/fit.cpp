@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "core/core.h"
 #include "mesh/layout.h"
@@ -12,12 +13,31 @@ namespace tavro {
 
 namespace {
 
-// Calls f(x, y, z) for every drawn vertex of the mesh whose coordinates are finite.
+// The positions of the visible meshes of the scene, read back once for a fit.
+struct ScenePositions {
+    std::vector<const detail::SceneMesh*> meshes;
+    std::vector<std::vector<float>> positions;
+    explicit ScenePositions(const detail::CanvasState& s) {
+        for (const detail::SceneMesh& m : s.scene.meshes)
+            if (m.visible) {
+                meshes.push_back(&m);
+                positions.emplace_back();
+                detail::program_positions(s, m, positions.back());
+            }
+    }
+};
+
+// Calls f(x, y, z) for every drawn vertex whose coordinates are finite: the canvas's
+// mesh's, then the visible meshes' of the scene, placed in the scene.
 template <class F>
-void for_each_finite_vertex(const detail::MeshState& m, F f) {
-    detail::for_each_drawn_vertex(m, [&](const float* p, const float*, std::uint32_t) {
+void for_each_finite_vertex(const detail::MeshState& m, const ScenePositions& scene, F f) {
+    const auto finite = [&](const float* p) {
         if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])) f(p[0], p[1], p[2]);
-    });
+    };
+    detail::for_each_drawn_vertex(m, [&](const float* p, const float*, std::uint32_t) { finite(p); });
+    for (std::size_t i = 0; i < scene.meshes.size(); ++i)
+        detail::for_each_drawn_scene_vertex(*scene.meshes[i], scene.positions[i],
+                                            [&](const float* p, std::uint32_t) { finite(p); });
 }
 
 // The smallest box around the drawn vertices, in double precision.
@@ -88,13 +108,27 @@ Span inside_margin(Span part, double pad) {
 // Pixels that the drawing reaches past a vertex's projection: half a point, half of a
 // line's pixel (the wireframe's too); filled triangles cover the pixels whose centres
 // they hold, none past it.
-double mark_reach(const detail::CanvasState& s) {
-    switch (s.mesh.mode) {
+double mark_reach(DrawMode mode, float point_size, float line_width) {
+    switch (mode) {
     case DRAW_TRIANGLES: return 0;
     case DRAW_LINES:
-    case DRAW_WIREFRAME: return 0.5;
-    default: return std::max(s.drawing.point_size, 1.0f) / 2;  // points: DRAW_POINTS and any other mode
+    case DRAW_SURFACE_EDGES:
+    case DRAW_WIREFRAME: return line_width / 2;
+    default: return std::max(point_size, 1.0f) / 2;  // points: DRAW_POINTS and any other mode
     }
+}
+
+// The farthest reach of the canvas's mesh (when it has one) and the visible meshes of
+// the scene.
+double mark_reach(const detail::CanvasState& s) {
+    const bool canvas_mode_only = s.scene.meshes.empty();
+    double reach = !s.mesh.vertices.empty() || canvas_mode_only
+                       ? mark_reach(s.mesh.mode == DRAW_SURFACE_EDGES ? DRAW_POINTS : s.mesh.mode, s.drawing.point_size, 1)
+                       : 0;
+    for (const detail::SceneMesh& m : s.scene.meshes)
+        if (m.visible)
+            reach = std::max(reach, mark_reach(detail::drawn_mode(s.scene, m), m.style.point_size, m.style.line_width));
+    return reach;
 }
 
 // The spans across (x) and up (y). A colour bar that would leave less than half the
@@ -149,15 +183,16 @@ namespace detail {
 void fit(CanvasState& s) {
     double rotation[9];
     current_turn(s.view.modelview, rotation);
+    const ScenePositions scene(s);
     Box model;
-    for_each_finite_vertex(s.mesh, [&](float x, float y, float z) { model.add({x, y, z}); });
+    for_each_finite_vertex(s.mesh, scene, [&](float x, float y, float z) { model.add({x, y, z}); });
     const double radius = model.empty() ? 0 : model.radius();
     const double k = radius > 0 ? kFitRadius / radius : 1;
     const double centre[3] = {model.empty() ? 0 : model.middle(0), model.empty() ? 0 : model.middle(1),
                               model.empty() ? 0 : model.middle(2)};
     // Calls f with each drawn vertex in eye axes, about the centre, scaled.
     const auto for_each_seen = [&](auto f) {
-        for_each_finite_vertex(s.mesh, [&](float x, float y, float z) {
+        for_each_finite_vertex(s.mesh, scene, [&](float x, float y, float z) {
             const double p[3] = {x - centre[0], y - centre[1], z - centre[2]};
             double q[3];
             for (int r = 0; r < 3; ++r)

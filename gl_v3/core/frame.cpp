@@ -20,7 +20,7 @@ namespace tavro {
 namespace {
 
 detail::FrameShape shape_of(const detail::CanvasState& s) {
-    detail::FrameShape shape{s.window.made,          s.mesh.version,      s.text.version,
+    detail::FrameShape shape{s.window.made,          s.mesh.version,      s.scene.version, s.text.version,
                              {},                     s.mesh.mode,         s.drawing.lighting,
                              s.drawing.light,        s.drawing.ambient,   s.drawing.smooth_edges,
                              s.drawing.point_size,   {}};
@@ -30,7 +30,7 @@ detail::FrameShape shape_of(const detail::CanvasState& s) {
 }
 
 bool same_shape(const detail::FrameShape& a, const detail::FrameShape& b) {
-    return a.window_made == b.window_made && a.mesh_version == b.mesh_version &&
+    return a.window_made == b.window_made && a.mesh_version == b.mesh_version && a.scene_version == b.scene_version &&
            a.overlay_version == b.overlay_version &&
            std::equal(a.modelview, a.modelview + 16, b.modelview) && a.mode == b.mode && a.lighting == b.lighting &&
            a.light == b.light && a.ambient == b.ambient &&

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "core/core.h"
 #include "mesh/layout.h"
@@ -53,7 +54,32 @@ pick_result nearest_vertex(const detail::MeshState& m, const double (&point)[3])
             vertex,
             colour[0],
             colour[1],
-            colour[2]};
+            colour[2],
+            0};
+}
+
+// The drawn vertex of a mesh of the scene nearest to `point` (scene coordinates), with
+// its number and colour: its positions read back and placed by its transform.
+pick_result nearest_scene_vertex(const detail::CanvasState& s, const detail::SceneMesh& m, const double (&point)[3]) {
+    std::vector<float> positions;
+    detail::program_positions(s, m, positions);
+    double nearest = std::numeric_limits<double>::infinity();
+    std::uint32_t vertex = 0;
+    bool found = false;
+    detail::for_each_drawn_scene_vertex(m, positions, [&](const float* p, std::uint32_t number) {
+        const double d = squared_distance(p, point);
+        if (d < nearest) nearest = d, vertex = number, found = true;
+    });
+    if (!found) return {};
+    const std::uint8_t* c = m.one_colour() ? m.colours.data() : &m.colours[4 * std::size_t(vertex)];
+    return {true,        static_cast<float>(point[0]), static_cast<float>(point[1]), static_cast<float>(point[2]),
+            vertex,      c[0] / 255.0f,                c[1] / 255.0f,                c[2] / 255.0f,
+            m.id};
+}
+
+bool anything_drawn(const detail::CanvasState& s) {
+    return !s.mesh.vertices.empty() ||
+           std::any_of(s.scene.meshes.begin(), s.scene.meshes.end(), [](const detail::SceneMesh& m) { return m.visible; });
 }
 
 }  // namespace
@@ -61,13 +87,16 @@ pick_result nearest_vertex(const detail::MeshState& m, const double (&point)[3])
 pick_result GLcanvas::pick_pixel(int x, int y) {
     detail::CanvasState& s = *state;
     const int width = s.window.width, height = s.window.height;
-    if (!s.window.is_open() || x < 0 || y < 0 || x >= width || y >= height || s.mesh.vertices.empty()) return {};
+    if (!s.window.is_open() || x < 0 || y < 0 || x >= width || y >= height || !anything_drawn(s)) return {};
     const int row = height - 1 - y;  // the buffer counts rows from the bottom
     detail::forget_kept_frame(s);  // a frame's depth is drawn at the pixel
-    const float depth = s.renderer->depth_at(s, x, row);
+    const detail::PixelHit hit = s.renderer->hit_at(s, x, row);
     double point[3];
-    if (!(depth < 1) || !unproject(s, x + 0.5, row + 0.5, depth, point)) return {};
-    return nearest_vertex(s.mesh, point);
+    if (!(hit.depth < 1) || !unproject(s, x + 0.5, row + 0.5, hit.depth, point)) return {};
+    if (hit.mesh == 0) return nearest_vertex(s.mesh, point);
+    for (const detail::SceneMesh& m : s.scene.meshes)
+        if (m.id == hit.mesh) return nearest_scene_vertex(s, m, point);
+    return {};
 }
 
 }  // namespace tavro

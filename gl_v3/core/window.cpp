@@ -49,6 +49,7 @@ void make_window(detail::CanvasState& s, int width, int height) {
     w.width = std::max(width, 1);
     w.height = std::max(height, 1);
     exit_if_video_missing(s);
+    if (s.renderer) s.renderer->window_going();  // the context may go with the old window
     const detail::platform::WindowRequest request{w.width, w.height, w.resizable, s.drawing.smooth_edges,
                                                   title_of(w), program_name()};
     detail::platform::WindowFailure failure;
@@ -89,6 +90,7 @@ void set_up_renderer(detail::CanvasState& s) {
     if (!s.renderer) s.renderer = detail::make_fixed_function_renderer();
     set_figures(s.window);
     s.renderer->window_made(s);
+    detail::hand_scene_to_renderer(s);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tavro::detail {
 
@@ -60,6 +61,31 @@ void for_each_drawn_vertex(const MeshState& m, F f) {
         const std::uint32_t k = m.indices[i];
         f(m.vertices.data() + 3 * std::size_t(k), m.colors.data() + 3 * std::size_t(k), k);
     }
+}
+
+// Calls f(position, vertex) for every drawn vertex of a mesh of the scene (each time a
+// kept primitive uses it; every vertex of a point mesh without indices), its position
+// (x, y, z) in the scene's coordinates: `positions` (the program's, three a vertex)
+// placed by the mesh's transform.
+template <class F>
+void for_each_drawn_scene_vertex(const SceneMesh& m, const std::vector<float>& positions, F f) {
+    const auto visit = [&](std::uint32_t v) {
+        const float* p = &positions[3 * std::size_t(v)];
+        if (!m.moved) return f(p, v);
+        const float* a = m.model;
+        const float placed[3] = {a[0] * p[0] + a[4] * p[1] + a[8] * p[2] + a[12],
+                                 a[1] * p[0] + a[5] * p[1] + a[9] * p[2] + a[13],
+                                 a[2] * p[0] + a[6] * p[1] + a[10] * p[2] + a[14]};
+        const float w = a[15];
+        const float scene[3] = {placed[0] / w, placed[1] / w, placed[2] / w};
+        f(scene, v);
+    };
+    if (positions.size() < 3 * m.vertex_count) return;
+    if (m.kind == MeshKind::points && m.indices.empty()) {
+        for (std::size_t v = 0; v < m.vertex_count; ++v) visit(static_cast<std::uint32_t>(v));
+        return;
+    }
+    for (std::uint32_t v : m.indices) visit(v);
 }
 
 }  // namespace tavro::detail

@@ -23,6 +23,12 @@ int channels(PixelFormat f);
 // The bytes of a window-sized picture in `format`.
 std::size_t picture_bytes(const CanvasState& s, PixelFormat format);
 
+// What a pixel shows (see Renderer::hit_at()).
+struct PixelHit {
+    float depth = 1;
+    mesh_id mesh = 0;
+};
+
 // How a picture is sampled: `samples` a pixel (0: one) at `scale` times the window's size.
 struct PictureSampling {
     int samples;
@@ -61,9 +67,22 @@ public:
     // `mode` (the mesh's own mode, but for picking), then `overlays` over it.
     virtual void draw_frame(const CanvasState& s, DrawMode mode, const OverlayList& overlays) = 0;
 
-    // The depth (0 near to 1 far) of the frame at buffer pixel (x, row), rows from the
-    // bottom; drawn at that pixel only, with no colour written.
-    virtual float depth_at(const CanvasState& s, int x, int row) = 0;
+    // What the frame shows at buffer pixel (x, row), rows from the bottom: its depth (0
+    // near to 1 far; 1 over the background) and the mesh there (0 for the canvas's own);
+    // drawn at that pixel only, with no colour written.
+    virtual PixelHit hit_at(const CanvasState& s, int x, int row) = 0;
+
+    // The meshes of the scene. store_mesh() takes a mesh's drawn arrays, replacing what
+    // it held for that mesh; store_colours() only the colours (the same count, or none
+    // for the one colour). A renderer keeps them where drawing is cheapest (buffer objects
+    // where the GL has them) and need not keep a copy of its own. read_positions() gives
+    // back the positions of the drawn vertices. window_going() comes before the window is
+    // made again, perhaps without its context: what the GL holds is taken back first.
+    virtual void store_mesh(mesh_id id, DrawnMesh drawn) = 0;
+    virtual void store_colours(mesh_id id, std::vector<std::uint8_t> colours) = 0;
+    virtual void forget_mesh(mesh_id id) = 0;
+    virtual void read_positions(mesh_id id, std::vector<float>& positions) = 0;
+    virtual void window_going() = 0;
 
     // Reads the frame just drawn into the back buffer, window-sized, rows bottom up.
     virtual void read_frame(const CanvasState& s, PixelFormat format, std::vector<unsigned char>& pixels) = 0;

@@ -50,8 +50,12 @@ void print_pick(pick_result p, const std::function<void(pick_result&)>& to_user)
         return;
     }
     if (to_user) to_user(p);
-    detail::say("point %.7g %.7g %.7g vertex %u colour %.7g %.7g %.7g\n", p.x, p.y, p.z,
-                static_cast<unsigned>(p.vertex), p.r, p.g, p.b);
+    if (p.mesh == 0)
+        detail::say("point %.7g %.7g %.7g vertex %u colour %.7g %.7g %.7g\n", p.x, p.y, p.z,
+                    static_cast<unsigned>(p.vertex), p.r, p.g, p.b);
+    else
+        detail::say("point %.7g %.7g %.7g vertex %u colour %.7g %.7g %.7g mesh %u\n", p.x, p.y, p.z,
+                    static_cast<unsigned>(p.vertex), p.r, p.g, p.b, static_cast<unsigned>(p.mesh));
 }
 
 // Where the pointer was last seen: the last mouse record read from the stream, or
@@ -115,9 +119,13 @@ bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_re
     int x, y;
     switch (key->action) {
     case detail::ViewerAction::lighting: lighting(!s.drawing.lighting); break;
-    case detail::ViewerAction::shading: smooth_shading(!s.shading.smooth, s.shading.crease_degrees); break;
+    case detail::ViewerAction::shading:
+        smooth_shading(!s.shading.smooth, s.shading.crease_degrees);
+        detail::set_scene_smooth(s, s.shading.smooth);
+        break;
     case detail::ViewerAction::wireframe:
         if (s.mesh.triangles()) detail::set_draw_mode(s, s.mesh.mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : DRAW_WIREFRAME);
+        detail::set_scene_wireframe(s, s.mesh.triangles() ? s.mesh.mode == DRAW_WIREFRAME : !s.scene.wireframe);
         break;
     case detail::ViewerAction::edges: smooth_edges(!s.drawing.smooth_edges); break;
     case detail::ViewerAction::picture: save_numbered_picture(*this); break;
@@ -126,8 +134,14 @@ bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_re
         print_pick(pick_pixel(x, y), to_user);
         break;
     case detail::ViewerAction::colour_bar: detail::hide_colour_bar(s, !s.colour_bar.hidden); break;
-    case detail::ViewerAction::larger: setPointSize(s.drawing.point_size + 1); break;
-    case detail::ViewerAction::smaller: setPointSize(s.drawing.point_size - 1); break;
+    case detail::ViewerAction::larger:
+        setPointSize(s.drawing.point_size + 1);
+        detail::grow_scene_points(s, 1);
+        break;
+    case detail::ViewerAction::smaller:
+        setPointSize(s.drawing.point_size - 1);
+        detail::grow_scene_points(s, -1);
+        break;
     case detail::ViewerAction::side: standard_view(key->side); break;
     case detail::ViewerAction::fit: fit_view(); break;
     case detail::ViewerAction::home:

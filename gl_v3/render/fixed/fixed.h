@@ -28,6 +28,52 @@ struct Placement {
     void narrow() const;
 };
 
+struct FramePass;
+
+// The meshes of the scene as the fixed-function renderer keeps them: each array in a
+// buffer object where the GL has them (OpenGL 1.5), else in memory of its own, drawn
+// from client-side arrays (render/fixed/scene.cpp).
+class SceneStore {
+public:
+    void store(mesh_id id, DrawnMesh drawn);
+    void store_colours(mesh_id id, std::vector<std::uint8_t> colours);
+    void forget(mesh_id id);
+    void read_positions(mesh_id id, std::vector<float>& positions) const;
+    // Takes every array back from the GL (the context may go), and gives them to the GL
+    // of a new context.
+    void take_back();
+    void give_to_gl();
+    // Draws each visible mesh in its drawn mode (`only`: that mesh alone). Leaves the
+    // switches as the canvas's mesh wants them (see the contract in scene.cpp).
+    void draw(const CanvasState& s, const FramePass& pass, mesh_id only = 0) const;
+
+    // The GL's entry points for buffer objects, all of them or none.
+    struct Buffers {
+        PFNGLGENBUFFERSPROC gen = nullptr;
+        PFNGLBINDBUFFERPROC bind = nullptr;
+        PFNGLBUFFERDATAPROC data = nullptr;
+        PFNGLGETBUFFERSUBDATAPROC read = nullptr;
+        PFNGLDELETEBUFFERSPROC remove = nullptr;
+        bool complete() const { return gen && bind && data && read && remove; }
+    };
+    struct Stored {
+        DrawnMesh kept;  // the arrays the GL does not hold
+        unsigned buffers[4] = {0, 0, 0, 0};  // positions, normals, colours, indices (0: none)
+        std::size_t vertices = 0, elements = 0;
+        bool normals = false, colours = false, indexed = false;
+        bool in_gl = false;
+    };
+
+private:
+    void draw_one(const CanvasState& s, const SceneMesh& m, const FramePass& pass) const;
+    void upload(Stored& st);
+    void release(Stored& st);
+    std::vector<std::pair<mesh_id, Stored>> meshes_;
+    Stored* find(mesh_id id);
+    const Stored* find(mesh_id id) const;
+    Buffers gl_;  // complete while a context is current that has buffer objects
+};
+
 // Whether a label (its point and depth, as its items carry them) showed, judged once for
 // a picture drawn in tiles.
 struct LabelVerdict {
@@ -44,6 +90,9 @@ struct FramePass {
     // A picture in tiles: the labels judged before its tiles are drawn (each where its own
     // point is), so that a label reaching into other tiles shows there as in its own.
     std::vector<LabelVerdict>* verdicts = nullptr;
+    const SceneStore* scene = nullptr;  // the meshes of the scene, drawn after the canvas's
+    float size_scale = 1;               // their point sizes and line widths grown for a picture
+    bool depth_only = false;            // picking: faces and marks for their depth alone
 };
 
 class FixedFunctionRenderer final : public Renderer {
@@ -56,7 +105,12 @@ public:
     void apply_point_size(const CanvasState& s) override;
     void apply_smooth_edges(const CanvasState& s) override;
     void draw_frame(const CanvasState& s, DrawMode mode, const OverlayList& overlays) override;
-    float depth_at(const CanvasState& s, int x, int row) override;
+    PixelHit hit_at(const CanvasState& s, int x, int row) override;
+    void store_mesh(mesh_id id, DrawnMesh drawn) override;
+    void store_colours(mesh_id id, std::vector<std::uint8_t> colours) override;
+    void forget_mesh(mesh_id id) override;
+    void read_positions(mesh_id id, std::vector<float>& positions) override;
+    void window_going() override;
     void read_frame(const CanvasState& s, PixelFormat format, std::vector<unsigned char>& pixels) override;
     int picture_scale(const CanvasState& s, int wanted) override;
     PictureOutcome draw_picture(const CanvasState& s, const PictureSampling& sampling, PixelFormat format,
@@ -66,6 +120,7 @@ private:
     // The window's frames: the wireframe's faces pushed behind their own edges by the
     // window's depth steps, and the blending of the overlays, found for each new window.
     FramePass window_pass_;
+    SceneStore scene_;
 };
 
 // render/fixed/frame.cpp

@@ -100,6 +100,7 @@ void draw_fixed_frame(const CanvasState& s, DrawMode mode, const FramePass& pass
         glMatrixMode(GL_MODELVIEW);
     }
     draw_mesh(s, mode, pass);
+    if (pass.scene) pass.scene->draw(s, pass);
     if (!pass.placement.whole()) {
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
@@ -112,12 +113,13 @@ void FixedFunctionRenderer::draw_frame(const CanvasState& s, DrawMode mode, cons
     draw_fixed_frame(s, mode, window_pass_, overlays);
 }
 
-float FixedFunctionRenderer::depth_at(const CanvasState& s, int x, int row) {
+PixelHit FixedFunctionRenderer::hit_at(const CanvasState& s, int x, int row) {
     // OpenGL state contract: colour writes and lighting off (no colour is kept, so none is
-    // worked out) and the scissor box around the one pixel while the frame is drawn; all
-    // three are put back as they were. The wireframe is drawn as its faces without their
-    // polygon offset: its edges lie on those faces, so the depth is that of the surface
-    // the frame shows, without the offset's error.
+    // worked out) and the scissor box around the one pixel while each mesh is drawn there
+    // alone; all three are put back as they were. A wireframe is drawn as its faces
+    // without their polygon offset: its edges lie on those faces, so the depth is that of
+    // the surface the frame shows, without the offset's error. The nearest of the meshes'
+    // depths is what the frame shows.
     GLboolean colour_writes[4];
     GLint box[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, colour_writes);
@@ -129,16 +131,28 @@ float FixedFunctionRenderer::depth_at(const CanvasState& s, int x, int row) {
     glScissor(x, row, 1, 1);
     glEnable(GL_SCISSOR_TEST);
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw_mesh(s, s.mesh.mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : s.mesh.mode, window_pass_);
-    GLfloat depth = 1;
-    glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    PixelHit hit;
+    const auto depth_of = [&](auto draw, mesh_id mesh) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        draw();
+        GLfloat depth = 1;
+        glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        if (depth < hit.depth) hit = {depth, mesh};
+    };
+    if (!s.mesh.vertices.empty())
+        depth_of([&] { draw_mesh(s, s.mesh.mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : s.mesh.mode, window_pass_); }, 0);
+    if (!s.scene.meshes.empty()) {
+        FramePass depth_pass = window_pass_;
+        depth_pass.depth_only = true;
+        for (const SceneMesh& m : s.scene.meshes)
+            if (m.visible) depth_of([&] { scene_.draw(s, depth_pass, m.id); }, m.id);
+    }
 
     if (!scissor) glDisable(GL_SCISSOR_TEST);
     if (lit) glEnable(GL_LIGHTING);
     glScissor(box[0], box[1], box[2], box[3]);
     glColorMask(colour_writes[0], colour_writes[1], colour_writes[2], colour_writes[3]);
-    return depth;
+    return hit;
 }
 
 GLenum gl_format(PixelFormat f) { return f == PixelFormat::rgba ? GL_RGBA : GL_RGB; }

@@ -116,6 +116,8 @@ int tile_margin(const CanvasState& s, int scale, const OverlayList& overlays, in
     GLfloat line_width = 1;
     glGetFloatv(GL_LINE_WIDTH, &line_width);
     float widest = std::max(s.drawing.point_size, line_width) * static_cast<float>(scale);
+    for (const SceneMesh& m : s.scene.meshes)
+        widest = std::max(widest, std::max(m.style.point_size, m.style.line_width) * static_cast<float>(scale));
     for (const OverlayItem& item : overlays.items)
         if (item.kind == OverlayItem::mark) widest = std::max(widest, item.size);
     return std::min(static_cast<int>(widest / 2) + 2, edge / 4);
@@ -127,9 +129,12 @@ int tile_margin(const CanvasState& s, int scale, const OverlayList& overlays, in
 // `drawn_into`, resolved into `resolved` where there are samples, and read from there.
 class TiledPicture {
 public:
-    TiledPicture(const CanvasState& s, const FramebufferApi& api, PixelFormat format, int scale, int samples)
+    TiledPicture(const CanvasState& s, const FramebufferApi& api, const SceneStore& scene, PixelFormat format,
+                 int scale, int samples)
         : s_(s), api_(api), format_(format), scale_(scale), samples_(samples) {
         pass_.premultiplied = format == PixelFormat::rgba;
+        pass_.scene = &scene;
+        pass_.size_scale = static_cast<float>(scale);
         pass_.blend_separate = load_blend_func_separate();
         pass_.placement.frame[0] = s.window.width * scale;
         pass_.placement.frame[1] = s.window.height * scale;
@@ -269,7 +274,7 @@ PictureOutcome FixedFunctionRenderer::draw_picture(const CanvasState& s, const P
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &window_framebuffer);
     PictureOutcome outcome = PictureOutcome::unavailable;
     {
-        TiledPicture picture(s, api, format, sampling.scale, usable_samples(sampling.samples));
+        TiledPicture picture(s, api, scene_, format, sampling.scale, usable_samples(sampling.samples));
         outcome = picture.draw(overlays, pixels);
     }
     api.bind_framebuffer(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(window_framebuffer));

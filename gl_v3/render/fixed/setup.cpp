@@ -54,6 +54,8 @@ void FixedFunctionRenderer::window_made(const CanvasState& s) {
     apply_point_size(s);
     window_pass_.wireframe_offset_units = depth_step_units();
     window_pass_.blend_separate = load_blend_func_separate();
+    window_pass_.scene = &scene_;
+    scene_.give_to_gl();
 
     apply_light(s);
     glEnable(GL_LIGHT1);
