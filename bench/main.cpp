@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     register_children(plan);
     register_ingestion(plan);
     register_window(plan);
+    register_scene(plan);
     register_input(plan);
     register_idle(plan);
     TableReporter table;

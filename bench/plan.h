@@ -40,6 +40,7 @@ void register_ingestion(const Plan& plan);  // setVertices against memcpy
 void register_window(const Plan& plan);     // frames, events, navigation, allocations, picking
 void register_input(const Plan& plan);      // a mouse drag and key presses under load
 void register_idle(const Plan& plan);       // a window left alone: wake-ups and CPU time
+void register_scene(const Plan& plan);      // a mesh of the scene: bytes kept, frames
 
 // Paths of the helper programs, set by the build.
 std::string program_path(const char* name);

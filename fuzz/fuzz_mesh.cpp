@@ -1,6 +1,7 @@
 // Fuzz target for mesh ingestion, drawing and picking: arbitrary positions, colours,
 // indices and draw modes (values outside the four included) go through setVertices,
-// refresh and pick_pixel on a 64 x 64 window. Besides the sanitizers' checks, what refresh
+// refresh and pick_pixel on a 64 x 64 window, and then through add_mesh() and the
+// scene's other operations. Besides the sanitizers' checks, what refresh
 // hands to OpenGL is checked against the input: the primitive of the mode, every index
 // drawn names a vertex given with a whole position and a whole colour (and is drawn with
 // them), and the triangle arrays run in parallel (the draw recorder copies every enabled
@@ -8,7 +9,7 @@
 //
 // Input layout (missing bytes count as absent):
 //   byte 0        draw mode (see decode_mode)
-//   byte 1        bit 0: the lighting switch
+//   byte 1        bit 0: the lighting switch; the whole byte: the scene mesh's style
 //   byte 2, 3     number of position floats P, number of colour floats C
 //   next P bytes  positions, next C bytes colours (see decode_float), one byte each
 //   the rest      indices, one byte each (see decode_index)
@@ -130,6 +131,40 @@ void check_picks(const std::vector<float>& positions, const std::vector<float>& 
     }
 }
 
+// The same arrays as a mesh of the scene, in a style the flags byte chooses: added (or
+// refused for a mode outside the five), drawn, picked, animated, recoloured and removed.
+// A pick of it names one of its vertices; updates of the right count are taken.
+void check_scene(std::int32_t mode, std::uint8_t flags, const std::vector<float>& positions,
+                 const std::vector<float>& colours, const std::vector<std::uint32_t>& indices) {
+    const tavro::mesh_id id =
+        tavro::glout.add_mesh(positions, indices, static_cast<tavro::DrawMode>(mode), colours);
+    if ((id != 0) != (mode >= tavro::DRAW_POINTS && mode <= tavro::DRAW_SURFACE_EDGES)) broken("mesh refused or taken wrongly");
+    if (id == 0) return;
+    tavro::mesh_style look = tavro::glout.get_mesh_style(id);
+    look.smooth = flags & 2;
+    look.lit = flags & 4;
+    look.crease_degrees = static_cast<float>(flags) * 0.7f;
+    look.point_size = look.line_width = static_cast<float>(flags % 9);
+    if (mode >= tavro::DRAW_TRIANGLES) look.mode = static_cast<tavro::DrawMode>(tavro::DRAW_TRIANGLES + (flags >> 3) % 3);
+    if (!tavro::glout.set_mesh_style(id, look)) broken("a style of the mesh's own kind refused");
+    tavro::glout.refresh();
+    const std::size_t vertices = positions.size() / 3;
+    for (const int xy : {32 * 64 + 32, 40 * 64 + 16}) {
+        const tavro::pick_result p = tavro::glout.pick_pixel(xy % 64, xy / 64);
+        if (p.hit && p.mesh == id && p.vertex >= vertices) broken("picked vertex not one of the mesh's");
+    }
+    std::vector<float> moved(positions.begin(), positions.begin() + 3 * vertices);
+    for (float& v : moved) v = v / 2 + 0.25f;
+    if (!tavro::glout.update_positions(id, moved)) broken("positions of the right count refused");
+    const bool fits = colours.size() == 3 || colours.size() == 3 * vertices;
+    if (tavro::glout.update_colours(id, colours) != fits) broken("colours taken or refused wrongly");
+    tavro::glout.fit_view();
+    tavro::glout.refresh();
+    if (!tavro::glout.remove_mesh(id) || !tavro::glout.meshes().empty()) broken("mesh not removed");
+    tavro::glout.reset_view();
+    tavro::glout.translate_abs(0, 0, -4);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -148,9 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint32_t> indices = in.take<std::uint32_t>(at, size, decode_index);
     const std::size_t index_count = indices.size();
     const std::vector<float> given_positions = positions, given_colours = colours;
+    const std::vector<std::uint32_t> given_indices = indices;
     tavro::glout.setVertices(std::move(positions), std::move(colours), std::move(indices),
                              static_cast<tavro::DrawMode>(mode));
     check_drawn_mesh(mode, index_count, given_positions, given_colours);
     check_picks(given_positions, given_colours);
+    check_scene(mode, in.byte(1), given_positions, given_colours, given_indices);
     return 0;
 }

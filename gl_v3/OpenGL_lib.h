@@ -1,4 +1,4 @@
-// tavro — one OpenGL window, a stream of input events, one mesh, mouse navigation.
+// tavro — one OpenGL window, a stream of input events, a scene of meshes, mouse navigation.
 //
 // Usage, in ten lines:
 //
@@ -597,9 +597,12 @@ public:
     // and window size, after any navigation. Hidden surfaces stay hidden in every mode: in
     // DRAW_WIREFRAME the black faces hide what is behind them, and the point lies on those
     // faces (a pixel that only an outline edge touches, outside every face, is background).
-    // Points and lines are found on the pixels they cover.
+    // Points and lines are found on the pixels they cover. The meshes of the scene count
+    // as well: `mesh` names the one the pixel shows (0 for the canvas's own), and the
+    // vertex is that mesh's, numbered as add_mesh() got it; hidden meshes are passed over.
     // Units: x, y in window pixels as events give them, origin at the top left, y down;
-    //        the point in model units. The point is the one seen at the pixel's centre.
+    //        the point in model units (the scene's coordinates, where a mesh's transform
+    //        placed it). The point is the one seen at the pixel's centre.
     // Expects: any x and y, at any time; open() before, for anything to be found. Uses
     //        the window's current size and the current view.
     // Precision: the point lies on the line of sight through the pixel's centre; its
@@ -619,9 +622,11 @@ public:
     //        one pixel, a wait for OpenGL to finish it, and a pass over the drawn vertices
     //        for the nearest one; both grow linearly with the mesh. On Mesa's software
     //        renderer that is a third to a half of a lit frame: about 6 ms for 100k
-    //        triangles, 55 ms for 1M (docs/performance.md). Allocates nothing. Triangle
-    //        meshes keep their index array for it: 12 bytes per triangle beside the 216
-    //        that are drawn.
+    //        triangles, 55 ms for 1M (docs/performance.md). Allocates nothing for the
+    //        canvas's mesh. Triangle meshes keep their index array for it: 12 bytes per
+    //        triangle beside the 216 that are drawn. Each visible mesh of the scene is
+    //        drawn at the pixel in a pass of its own; a hit on one reads its positions
+    //        back from the GL (12 bytes a vertex, for the time of the pick).
     // Leaves: the presented picture, the back buffer's colours and every OpenGL state as
     //         they were; only the back buffer's depth value at this pixel changes, which
     //         the next frame clears. Nothing is presented.

@@ -2,6 +2,8 @@
 # frames read back in every draw mode.
 tavro_add_test(test_mesh test_mesh.cpp)
 tavro_add_test(test_frames test_frames.cpp)
+# The scene: several meshes, each in its own style and place, in frames, picking and fitting.
+tavro_add_test(test_scene test_scene.cpp)
 # Pictures saved by screenshot() and the viewer's key, decoded with libpng.
 tavro_add_test(test_screenshot test_screenshot.cpp)
 target_link_libraries(test_screenshot PRIVATE PNG::PNG)

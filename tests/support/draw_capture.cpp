@@ -60,15 +60,23 @@ DrawCall call_state(GLenum mode, int first, int vertices) {
     return c;
 }
 
+// Whether the draw reads its arrays from buffer objects (the scene's meshes) rather than
+// from client memory: such draws are not recorded.
+bool from_buffer_objects() {
+    GLint bound = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    return bound != 0;
+}
+
 void record_arrays(GLenum mode, GLint first, GLsizei count) {
-    if (!g_recording || count <= 0) return;
+    if (!g_recording || count <= 0 || from_buffer_objects()) return;
     DrawCall c = call_state(mode, first, count);
     c.count = count;
     g_calls.push_back(std::move(c));
 }
 
 void record_elements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-    if (!g_recording || count <= 0 || type != GL_UNSIGNED_INT || !indices) return;
+    if (!g_recording || count <= 0 || type != GL_UNSIGNED_INT || !indices || from_buffer_objects()) return;
     const auto* list = static_cast<const std::uint32_t*>(indices);
     const std::uint32_t largest = *std::max_element(list, list + count);
     DrawCall c = call_state(mode, 0, static_cast<int>(largest) + 1);

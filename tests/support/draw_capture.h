@@ -2,7 +2,8 @@
 // glDrawElements: while a recording runs, each call with a count above 0 is copied out
 // (the primitive, the index list, and the client arrays enabled at the call over the
 // vertices it draws) before OpenGL draws it. A draw with a count of 0 draws nothing and
-// is not recorded.
+// is not recorded, nor is one that reads its arrays from buffer objects (the meshes of
+// the scene: the pixels show what they draw).
 #pragma once
 
 #include <SDL_opengl.h>

@@ -161,7 +161,8 @@ void SceneStore::read_positions(mesh_id id, std::vector<float>& positions) const
 }
 
 void SceneStore::take_back() {
-    for (auto& [id, st] : meshes_) {
+    for (auto& entry : meshes_) {
+        Stored& st = entry.second;
         if (!st.in_gl) continue;
         DrawnMesh& k = st.kept;
         const auto read = [&](Slot slot, auto& array, std::size_t count) {
