@@ -25,6 +25,25 @@ double resident_bytes() {
     return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
+struct Added {
+    tavro::mesh_id id;
+    double given;  // bytes of the arrays handed over
+};
+
+// The grid surface of `triangles` as a mesh of the scene in `mode`, drawn once.
+Added add_grid(std::size_t triangles, const std::string& mode) {
+    tavro_bench::Mesh m = tavro_bench::grid_triangles(triangles, tavro_bench::Order::coherent);
+    const double given = static_cast<double>(m.positions.size() * 4 + m.colours.size() * 4 + m.indices.size() * 4);
+    const tavro::mesh_id id = tavro::glout.add_mesh(std::move(m.positions), std::move(m.indices), tavro::DRAW_TRIANGLES,
+                                                    std::move(m.colours));
+    tavro::mesh_style look = tavro::glout.get_mesh_style(id);
+    look.smooth = mode == "smooth";
+    look.lit = mode != "unlit";
+    tavro::glout.set_mesh_style(id, look);
+    tavro::glout.refresh();
+    return {id, given};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,18 +57,13 @@ int main(int argc, char** argv) {
     const std::string mode = argv[2];
     tavro::glout.open(320, 240);
     tavro::glout.lighting(true);
-    tavro::glout.refresh();  // the window's own buffers, before the figure starts
+    // A small mesh of the same style drawn first: the window's own buffers and the code
+    // that Mesa's software renderer compiles for the style (about 14 MB, whatever the
+    // mesh's size) are in place before the figure starts.
+    tavro::glout.remove_mesh(add_grid(1000, mode).id);
     const double before = resident_bytes();
-    tavro_bench::Mesh m = tavro_bench::grid_triangles(std::stoul(argv[1]), tavro_bench::Order::coherent);
-    const double given = static_cast<double>(m.positions.size() * 4 + m.colours.size() * 4 + m.indices.size() * 4);
-    const tavro::mesh_id id = tavro::glout.add_mesh(std::move(m.positions), std::move(m.indices), tavro::DRAW_TRIANGLES,
-                                                    std::move(m.colours));
-    tavro::mesh_style look = tavro::glout.get_mesh_style(id);
-    look.smooth = mode == "smooth";
-    look.lit = mode != "unlit";
-    tavro::glout.set_mesh_style(id, look);
-    tavro::glout.refresh();
+    const Added big = add_grid(std::stoul(argv[1]), mode);
     malloc_trim(0);
-    std::printf("%.0f %.0f\n", resident_bytes() - before, given);
+    std::printf("%.0f %.0f\n", resident_bytes() - before, big.given);
     return 0;
 }
