@@ -445,7 +445,7 @@ void register_viewer_picture(const Plan& plan) {
     };
     const std::string against_peer = " (floor: f3d --output, the same file and size)";
     add_viewer_row("tavro-view -o, " + mesh + "wall time" + against_peer, peer_costs, false, 0.5);
-    add_viewer_row("tavro-view -o, " + mesh + "peak memory" + against_peer, peer_costs, true, 1);
+    add_viewer_row("tavro-view -o, " + mesh + "peak memory" + against_peer, peer_costs, true, 0.8);
 }
 
 }  // namespace

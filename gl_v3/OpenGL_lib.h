@@ -946,6 +946,15 @@ public:
     int width() const;
     int height() const;
 
+    // The renderer that draws: "shader" (GLSL 1.20 or later: the meshes of the scene drawn
+    // by programs, lit per pixel) or "fixed-function" (OpenGL's fixed pipeline); "" before
+    // open(). The canvas's own mesh, texts and pictures are drawn alike by both. Chosen
+    // when the first window is made: the environment variable TAVRO_RENDERER=fixed (or
+    // shader, where the GL has GLSL) forces a choice; else the shader renderer wherever
+    // the context compiles its programs.
+    // Thread: main thread.
+    const char* renderer() const;
+
     // Puts `Prefix` before each failure line that the library writes on stderr (the
     // lines of open() and screenshot()), so that a program's own lines and the library's
     // read alike: tavro-view gives "tavro-view: ". Empty by default.

@@ -4,6 +4,18 @@ tavro_add_test(test_mesh test_mesh.cpp)
 tavro_add_test(test_frames test_frames.cpp)
 # The scene: several meshes, each in its own style and place, in frames, picking and fitting.
 tavro_add_test(test_scene test_scene.cpp)
+
+# The two renderers: the same scenes drawn by both, and which one a program gets. The
+# probe draws a scene in a process of its own; its second build runs on a GL that says it
+# is OpenGL 1.4 without GLSL.
+add_executable(tavro_scene_probe probes/scene_probe.cpp)
+target_link_libraries(tavro_scene_probe PRIVATE tavro::tavro)
+add_executable(tavro_scene_probe_gl14 probes/scene_probe.cpp probes/gl14_double.cpp)
+target_link_libraries(tavro_scene_probe_gl14 PRIVATE tavro::tavro SDL::SDL OpenGL::GL ${CMAKE_DL_LIBS})
+tavro_add_test(test_renderers test_renderers.cpp)
+target_compile_definitions(test_renderers PRIVATE TAVRO_SCENE_PROBE="$<TARGET_FILE:tavro_scene_probe>"
+  TAVRO_SCENE_PROBE_GL14="$<TARGET_FILE:tavro_scene_probe_gl14>")
+add_dependencies(test_renderers tavro_scene_probe tavro_scene_probe_gl14)
 # Pictures saved by screenshot() and the viewer's key, decoded with libpng.
 tavro_add_test(test_screenshot test_screenshot.cpp)
 target_link_libraries(test_screenshot PRIVATE PNG::PNG)

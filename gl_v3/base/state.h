@@ -125,7 +125,8 @@ struct DrawnMesh {
     std::vector<std::int16_t> normals;    // (x, y, z, 0) per drawn vertex, unit length as
                                           // 32767; empty: not lit
     std::vector<std::uint8_t> colours;    // (r, g, b, 255) per drawn vertex; empty: the one colour
-    std::vector<std::uint32_t> indices;   // the drawn elements; empty: the drawn vertices in order
+    std::vector<std::uint32_t> indices;   // the drawn elements, unless in_order
+    bool in_order = false;                // every drawn vertex in order, without indices
     std::size_t vertices() const { return positions.size() / 3; }
 };
 enum class MeshKind { points, lines, triangles };
@@ -154,6 +155,7 @@ struct SceneState {
     std::vector<SceneMesh> meshes;  // in the order added
     mesh_id last_id = 0;
     bool wireframe = false;  // the viewer's key w: meshes of triangles drawn as DRAW_WIREFRAME
+    bool split_flat_faces = true;  // the renderer's wish (see Renderer::splits_flat_faces())
     std::uint64_t version = 0;  // counts every change of what the scene draws
 };
 

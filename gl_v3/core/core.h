@@ -64,14 +64,16 @@ void set_scene_wireframe(CanvasState& s, bool on);
 void grow_scene_points(CanvasState& s, int pixels);
 
 // core/scene_build.cpp
-// The drawn arrays of `m` for its style, made from the program's positions; sets how
-// drawn vertices map to the program's (split_flat, split_origins).
-DrawnMesh drawn_arrays(SceneMesh& m, std::vector<float> positions);
+// The drawn arrays of `m` for its style, made from the program's positions, lit flat
+// faces split where `split_flat` (the renderer's wish); sets how drawn vertices map to
+// the program's (split_flat, split_origins).
+DrawnMesh drawn_arrays(SceneMesh& m, std::vector<float> positions, bool split_flat);
 // The colours of the drawn vertices as the mesh maps them (none for one colour).
 std::vector<std::uint8_t> drawn_colour_array(const SceneMesh& m);
 // The program's vertex of drawn vertex k.
 std::uint32_t program_vertex(const SceneMesh& m, std::size_t drawn);
-// Whether a mesh of `kind` in `style` is drawn with normals (lit filled faces).
-bool needs_normals(MeshKind kind, const mesh_style& style);
+// Whether a mesh of `kind` in `style` is drawn with normals (lit filled faces: smooth
+// ones, and flat ones where they are split).
+bool needs_normals(MeshKind kind, const mesh_style& style, bool split_flat);
 
 }  // namespace tavro::detail

@@ -84,7 +84,7 @@ void store(detail::CanvasState& s, detail::SceneMesh& m, detail::DrawnMesh drawn
 void rebuild(detail::CanvasState& s, detail::SceneMesh& m) {
     std::vector<float> positions;
     detail::program_positions(s, m, positions);
-    store(s, m, detail::drawn_arrays(m, std::move(positions)));
+    store(s, m, detail::drawn_arrays(m, std::move(positions), s.scene.split_flat_faces));
 }
 
 float clamped(float v, float low, float high, float otherwise) {
@@ -100,8 +100,9 @@ mesh_style clamped_style(mesh_style st) {
 }
 
 // Whether a style change needs the drawn arrays made again.
-bool reshapes(const detail::SceneMesh& m, const mesh_style& next) {
-    const bool before = detail::needs_normals(m.kind, m.style), after = detail::needs_normals(m.kind, next);
+bool reshapes(const detail::CanvasState& s, const detail::SceneMesh& m, const mesh_style& next) {
+    const bool split = s.scene.split_flat_faces;
+    const bool before = detail::needs_normals(m.kind, m.style, split), after = detail::needs_normals(m.kind, next, split);
     if (before != after) return true;
     return after && (m.style.smooth != next.smooth || (next.smooth && m.style.crease_degrees != next.crease_degrees));
 }
@@ -137,11 +138,19 @@ void program_positions(const CanvasState& s, const SceneMesh& m, std::vector<flo
 }
 
 void hand_scene_to_renderer(CanvasState& s) {
-    for (SceneMesh& m : s.scene.meshes)
-        if (m.pending) {
+    // Meshes of triangles made before the first window for another renderer's wish are
+    // made again for this one.
+    const bool split = s.renderer->splits_flat_faces();
+    const bool remake = split != s.scene.split_flat_faces;
+    s.scene.split_flat_faces = split;
+    for (SceneMesh& m : s.scene.meshes) {
+        if (remake && m.kind == MeshKind::triangles) {
+            rebuild(s, m);
+        } else if (m.pending) {
             s.renderer->store_mesh(m.id, std::move(*m.pending));
             m.pending.reset();
         }
+    }
 }
 
 void set_scene_smooth(CanvasState& s, bool smooth) {
@@ -149,7 +158,7 @@ void set_scene_smooth(CanvasState& s, bool smooth) {
         if (m.kind == MeshKind::triangles && m.style.smooth != smooth) {
             mesh_style next = m.style;
             next.smooth = smooth;
-            const bool again = reshapes(m, next);
+            const bool again = reshapes(s, m, next);
             m.style = next;
             if (again) rebuild(s, m);
         }
@@ -182,7 +191,7 @@ mesh_id GLcanvas::add_mesh(std::vector<float> positions, std::vector<std::uint32
     m.colours = colour_bytes(colours, m.vertex_count);
     if (normals.size() == 3 * m.vertex_count) m.given_normals = std::move(normals);
     m.style.mode = mode;
-    detail::DrawnMesh drawn = detail::drawn_arrays(m, std::move(positions));
+    detail::DrawnMesh drawn = detail::drawn_arrays(m, std::move(positions), s.scene.split_flat_faces);
     s.scene.meshes.push_back(std::move(m));
     store(s, s.scene.meshes.back(), std::move(drawn));
     return s.scene.meshes.back().id;
@@ -192,7 +201,7 @@ bool GLcanvas::update_positions(mesh_id id, std::vector<float> positions) {
     detail::CanvasState& s = *state;
     detail::SceneMesh* m = find(s, id);
     if (!m || positions.size() != 3 * m->vertex_count) return false;
-    store(s, *m, detail::drawn_arrays(*m, std::move(positions)));
+    store(s, *m, detail::drawn_arrays(*m, std::move(positions), s.scene.split_flat_faces));
     return true;
 }
 
@@ -249,7 +258,7 @@ bool GLcanvas::set_mesh_style(mesh_id id, const mesh_style& style) {
     detail::SceneMesh* m = find(s, id);
     if (!m || !known_mode(style.mode) || kind_of(style.mode) != m->kind) return false;
     const mesh_style next = clamped_style(style);
-    const bool again = reshapes(*m, next);
+    const bool again = reshapes(s, *m, next);
     m->style = next;
     if (again)
         rebuild(s, *m);

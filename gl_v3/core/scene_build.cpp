@@ -1,7 +1,8 @@
 // The drawn arrays of a mesh of the scene, made from the program's arrays for its style:
-// shared vertices with the index list, normals only where the mesh is lit, and a lit
-// flat mesh's corners split so that each triangle shows its own face normal (the
-// fixed-function pipeline has no other way to give a face one normal).
+// shared vertices with the index list, normals only where the mesh is lit, and, for the
+// fixed-function renderer, a lit flat mesh's corners split so that each triangle shows
+// its own face normal (the fixed pipeline has no other way to give a face one normal;
+// the shader renderer finds it on the screen).
 
 #include <algorithm>
 #include <cmath>
@@ -57,10 +58,11 @@ std::vector<std::uint8_t> drawn_colours(const SceneMesh& m, std::size_t drawn) {
 }
 
 // Every corner its own vertex, with its triangle's face normal; no index list.
-DrawnMesh split_flat(SceneMesh& m, const std::vector<float>& positions) {
+DrawnMesh split_corners(SceneMesh& m, const std::vector<float>& positions) {
     m.split_flat = true;
     m.split_origins.clear();
     DrawnMesh d;
+    d.in_order = true;
     const std::size_t corners = m.indices.size();
     d.positions.resize(3 * corners);
     d.normals.reserve(4 * corners);
@@ -164,6 +166,7 @@ DrawnMesh shared_plain(SceneMesh& m, std::vector<float> positions) {
     DrawnMesh d;
     d.positions = std::move(positions);
     d.indices = m.indices;
+    d.in_order = m.kind == MeshKind::points && m.indices.empty();
     d.colours = drawn_colours(m, m.vertex_count);
     return d;
 }
@@ -175,13 +178,13 @@ std::uint32_t program_vertex(const SceneMesh& m, std::size_t drawn) {
     return drawn < m.vertex_count ? static_cast<std::uint32_t>(drawn) : m.split_origins[drawn - m.vertex_count];
 }
 
-bool needs_normals(MeshKind kind, const mesh_style& style) {
-    return kind == MeshKind::triangles && style.lit && style.mode != DRAW_WIREFRAME;
+bool needs_normals(MeshKind kind, const mesh_style& style, bool split_flat) {
+    return kind == MeshKind::triangles && style.lit && style.mode != DRAW_WIREFRAME && (style.smooth || split_flat);
 }
 
-DrawnMesh drawn_arrays(SceneMesh& m, std::vector<float> positions) {
-    if (!needs_normals(m.kind, m.style)) return shared_plain(m, std::move(positions));
-    return m.style.smooth ? shared_smooth(m, positions) : split_flat(m, positions);
+DrawnMesh drawn_arrays(SceneMesh& m, std::vector<float> positions, bool split_flat) {
+    if (!needs_normals(m.kind, m.style, split_flat)) return shared_plain(m, std::move(positions));
+    return m.style.smooth ? shared_smooth(m, positions) : split_corners(m, positions);
 }
 
 std::vector<std::uint8_t> drawn_colour_array(const SceneMesh& m) {

@@ -85,9 +85,9 @@ void set_figures(detail::WindowState& w) {
     set_projection(w.projection, w.fovy, aspect);
 }
 
-// The renderer of a new window: the fixed-function one.
+// The renderer of a new window: the one chosen for the first window's context.
 void set_up_renderer(detail::CanvasState& s) {
-    if (!s.renderer) s.renderer = detail::make_fixed_function_renderer();
+    if (!s.renderer) s.renderer = detail::make_renderer();
     set_figures(s.window);
     s.renderer->window_made(s);
     detail::hand_scene_to_renderer(s);
@@ -117,6 +117,8 @@ void resize(GLcanvas& canvas, CanvasState& s, int width, int height) {
 }
 
 }  // namespace detail
+
+const char* GLcanvas::renderer() const { return state->renderer ? state->renderer->name() : ""; }
 
 int GLcanvas::width() const { return state->window.width; }
 int GLcanvas::height() const { return state->window.height; }

@@ -49,6 +49,12 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
 
+    // The renderer's name, as programs report it: "fixed-function" or "shader".
+    virtual const char* name() const = 0;
+    // Whether the core splits the corners of lit flat faces for it, each with its face's
+    // normal (the fixed-function pipeline has no other way to light a face as one).
+    virtual bool splits_flat_faces() const = 0;
+
     // A new window, which may come with a new context: sets every piece of state that the
     // frames rely on (the viewport, the projection, the light, the switches below).
     virtual void window_made(const CanvasState& s) = 0;
@@ -103,5 +109,11 @@ public:
 
 // The fixed-function renderer (OpenGL 1.1 and later).
 std::unique_ptr<Renderer> make_fixed_function_renderer();
+// The shader renderer (GLSL 1.20 and later, or GLSL ES 3.00): the meshes of the scene
+// drawn by its programs, everything else as the fixed-function renderer draws it.
+std::unique_ptr<Renderer> make_shader_renderer();
+// The renderer for the current context: TAVRO_RENDERER's choice ("fixed" or "shader")
+// where it is set, else the shader renderer where the GL has GLSL 1.20 or later.
+std::unique_ptr<Renderer> make_renderer();
 
 }  // namespace tavro::detail

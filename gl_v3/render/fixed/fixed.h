@@ -7,6 +7,7 @@
 
 #include <SDL_opengl.h>
 
+#include <memory>
 #include <vector>
 
 namespace tavro::detail {
@@ -30,19 +31,24 @@ struct Placement {
 
 struct FramePass;
 
-// The meshes of the scene as the fixed-function renderer keeps them: each array in a
-// buffer object where the GL has them (OpenGL 1.5), else in memory of its own, drawn
-// from client-side arrays (render/fixed/scene.cpp).
+// The meshes of the scene as the renderers keep them: each array in a buffer object
+// where the GL has them (OpenGL 1.5), else in memory of its own (render/fixed/scene.cpp).
+// This class draws them with the fixed-function pipeline from those arrays; the shader
+// renderer's scene (render/shader/) keeps them alike and draws them with its programs,
+// through the same steps: the hooks below are the only difference.
 class SceneStore {
 public:
+    virtual ~SceneStore() = default;
     void store(mesh_id id, DrawnMesh drawn);
     void store_colours(mesh_id id, std::vector<std::uint8_t> colours);
     void forget(mesh_id id);
     void read_positions(mesh_id id, std::vector<float>& positions) const;
     // Takes every array back from the GL (the context may go), and gives them to the GL
     // of a new context.
-    void take_back();
-    void give_to_gl();
+    virtual void take_back();
+    virtual void give_to_gl();
+    // Whether lit flat faces need their corners split, each with the face's normal.
+    virtual bool splits_flat_faces() const { return true; }
     // Draws each visible mesh in its drawn mode (`only`: that mesh alone). Leaves the
     // switches as the canvas's mesh wants them (see the contract in scene.cpp).
     void draw(const CanvasState& s, const FramePass& pass, mesh_id only = 0) const;
@@ -56,16 +62,37 @@ public:
         PFNGLDELETEBUFFERSPROC remove = nullptr;
         bool complete() const { return gen && bind && data && read && remove; }
     };
+    enum Slot { positions_slot, normals_slot, colours_slot, indices_slot };
     struct Stored {
         DrawnMesh kept;  // the arrays the GL does not hold
-        unsigned buffers[4] = {0, 0, 0, 0};  // positions, normals, colours, indices (0: none)
+        unsigned buffers[4] = {0, 0, 0, 0};  // by Slot (0: none)
         std::size_t vertices = 0, elements = 0;
         bool normals = false, colours = false, indexed = false;
         bool in_gl = false;
+        // Binds array `slot` where the GL holds it and gives the pointer a draw call reads
+        // it through: an offset into the bound buffer, or the kept array.
+        const void* array(const Buffers& gl, Slot slot) const;
     };
+
+protected:
+    // The hooks of a frame's meshes (around all of them) and of one mesh's drawing. begin_mesh() places the mesh (its transform on the
+    // model-view matrix) and binds its positions, its colours where `colours` and its
+    // normals where `normals`; end_mesh() undoes all of it.
+    virtual void begin_scene(const CanvasState&) const {}
+    virtual void end_scene() const {}
+    virtual void begin_mesh(const SceneMesh& m, const Stored& st, bool colours, bool normals) const;
+    virtual void end_mesh(const Stored& st) const;
+    virtual void colour_array(bool on) const;
+    virtual void constant_colour(const float (&rgba)[4]) const;
+    // Lighting for what follows: lit (with normals, or flat), or not.
+    virtual void lit(bool on) const;
+    virtual void round_points(bool on, float size) const;
+    const Buffers& gl() const { return gl_; }
 
 private:
     void draw_one(const CanvasState& s, const SceneMesh& m, const FramePass& pass) const;
+    void draw_elements(const Stored& st, GLenum primitive) const;
+    void draw_edges(const Stored& st, float width) const;
     void upload(Stored& st);
     void release(Stored& st);
     std::vector<std::pair<mesh_id, Stored>> meshes_;
@@ -97,6 +124,12 @@ struct FramePass {
 
 class FixedFunctionRenderer final : public Renderer {
 public:
+    // `scene` draws the meshes of the scene: the fixed-function pipeline's own, or the
+    // shader renderer's (the canvas's mesh and the overlays are drawn by these calls alike).
+    explicit FixedFunctionRenderer(std::unique_ptr<SceneStore> scene, const char* name)
+        : scene_(std::move(scene)), name_(name) {}
+    const char* name() const override { return name_; }
+    bool splits_flat_faces() const override { return scene_->splits_flat_faces(); }
     void window_made(const CanvasState& s) override;
     void load_view(const CanvasState& s) override;
     void apply_mode_switches(const CanvasState& s) override;
@@ -120,7 +153,8 @@ private:
     // The window's frames: the wireframe's faces pushed behind their own edges by the
     // window's depth steps, and the blending of the overlays, found for each new window.
     FramePass window_pass_;
-    SceneStore scene_;
+    std::unique_ptr<SceneStore> scene_;
+    const char* name_;
 };
 
 // render/fixed/frame.cpp

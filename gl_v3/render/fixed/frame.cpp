@@ -145,7 +145,7 @@ PixelHit FixedFunctionRenderer::hit_at(const CanvasState& s, int x, int row) {
         FramePass depth_pass = window_pass_;
         depth_pass.depth_only = true;
         for (const SceneMesh& m : s.scene.meshes)
-            if (m.visible) depth_of([&] { scene_.draw(s, depth_pass, m.id); }, m.id);
+            if (m.visible) depth_of([&] { scene_->draw(s, depth_pass, m.id); }, m.id);
     }
 
     if (!scissor) glDisable(GL_SCISSOR_TEST);

@@ -274,7 +274,7 @@ PictureOutcome FixedFunctionRenderer::draw_picture(const CanvasState& s, const P
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &window_framebuffer);
     PictureOutcome outcome = PictureOutcome::unavailable;
     {
-        TiledPicture picture(s, api, scene_, format, sampling.scale, usable_samples(sampling.samples));
+        TiledPicture picture(s, api, *scene_, format, sampling.scale, usable_samples(sampling.samples));
         outcome = picture.draw(overlays, pixels);
     }
     api.bind_framebuffer(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(window_framebuffer));

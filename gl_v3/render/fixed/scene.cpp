@@ -9,45 +9,9 @@ namespace tavro::detail {
 
 namespace {
 
-enum Slot { positions_slot, normals_slot, colours_slot, indices_slot };
-
-const void* start_of(const std::vector<float>& a) { return a.empty() ? nullptr : a.data(); }
-
-// Binds array `slot` (or none) and gives the pointer a draw call reads it through: an
-// offset into the bound buffer, or the kept array.
-const void* bind_array(const SceneStore::Buffers& gl, const SceneStore::Stored& st, Slot slot, const void* kept) {
-    if (!st.in_gl) return kept;
-    gl.bind(slot == indices_slot ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, st.buffers[slot]);
-    return nullptr;
-}
-
 template <class T>
 const void* kept_data(const std::vector<T>& a) {
     return a.empty() ? nullptr : static_cast<const void*>(a.data());
-}
-
-// The drawing of one mesh's primitives, its arrays bound.
-void draw_elements(const SceneStore::Buffers& gl, const SceneStore::Stored& st, GLenum primitive) {
-    if (st.elements == 0) return;
-    if (st.indexed)
-        glDrawElements(primitive, static_cast<GLsizei>(st.elements), GL_UNSIGNED_INT,
-                       bind_array(gl, st, indices_slot, kept_data(st.kept.indices)));
-    else
-        glDrawArrays(primitive, 0, static_cast<GLsizei>(st.elements));
-}
-
-// Round points: smooth points give a disc's coverage in alpha, and the alpha test keeps
-// the pixels at least half covered.
-void begin_round_points(float size) {
-    glPointSize(size);
-    glEnable(GL_POINT_SMOOTH);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.5f);
-}
-
-void end_round_points() {
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_POINT_SMOOTH);
 }
 
 // The faces drawn pushed back by the pass's depth steps, so that edges drawn over them
@@ -57,19 +21,23 @@ void begin_pushed_faces(const FramePass& pass) {
     glPolygonOffset(1.0, pass.wireframe_offset_units);
 }
 
-// The edges of the filled triangles, at the faces' own depth.
-void draw_edges(const SceneStore::Buffers& gl, const SceneStore::Stored& st, float width) {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_LIGHTING);
-    glLineWidth(width);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    draw_elements(gl, st, GL_TRIANGLES);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+// A colour of bytes as the hooks take it.
+void as_floats(const std::uint8_t* rgb, float (&rgba)[4]) {
+    for (int c = 0; c < 3; ++c) rgba[c] = rgb[c] / 255.0f;
+    rgba[3] = 1;
 }
 
-void set_colour(const std::uint8_t* rgba) { glColor4ub(rgba[0], rgba[1], rgba[2], 255); }
-
 }  // namespace
+
+const void* SceneStore::Stored::array(const Buffers& gl, Slot slot) const {
+    const void* kept_array = slot == positions_slot ? kept_data(kept.positions)
+                             : slot == normals_slot ? kept_data(kept.normals)
+                             : slot == colours_slot ? kept_data(kept.colours)
+                                                    : kept_data(kept.indices);
+    if (!in_gl) return kept_array;
+    gl.bind(slot == indices_slot ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, buffers[slot]);
+    return nullptr;
+}
 
 SceneStore::Stored* SceneStore::find(mesh_id id) {
     for (auto& [key, st] : meshes_)
@@ -110,7 +78,7 @@ void SceneStore::release(Stored& st) {
 void SceneStore::store(mesh_id id, DrawnMesh drawn) {
     Stored next;
     next.vertices = drawn.vertices();
-    next.indexed = !drawn.indices.empty();
+    next.indexed = !drawn.in_order;
     next.elements = next.indexed ? drawn.indices.size() : next.vertices;
     next.normals = !drawn.normals.empty();
     next.colours = !drawn.colours.empty();
@@ -191,77 +159,132 @@ void SceneStore::give_to_gl() {
     for (auto& entry : meshes_) upload(entry.second);
 }
 
+// The drawing of one mesh's primitives, its arrays bound.
+void SceneStore::draw_elements(const Stored& st, GLenum primitive) const {
+    if (st.elements == 0) return;
+    if (st.indexed)
+        glDrawElements(primitive, static_cast<GLsizei>(st.elements), GL_UNSIGNED_INT, st.array(gl_, indices_slot));
+    else
+        glDrawArrays(primitive, 0, static_cast<GLsizei>(st.elements));
+}
+
+// The edges of the filled triangles, unlit, at the faces' own depth.
+void SceneStore::draw_edges(const Stored& st, float width) const {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    lit(false);
+    glLineWidth(width);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    draw_elements(st, GL_TRIANGLES);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
 void SceneStore::draw_one(const CanvasState& s, const SceneMesh& m, const FramePass& pass) const {
     const Stored* found = find(m.id);
     if (!found || !m.visible) return;
     const Stored& st = *found;
-    glPushMatrix();
-    if (m.moved) glMultMatrixf(m.model);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, bind_array(gl_, st, positions_slot, start_of(st.kept.positions)));
-    const bool colour_array = st.colours && !pass.depth_only;
-    if (colour_array) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, bind_array(gl_, st, colours_slot, kept_data(st.kept.colours)));
-    } else {
-        set_colour(m.colours.data());
-    }
-    const bool lit = st.normals && m.style.lit && s.drawing.lighting && !pass.depth_only;
-    if (lit) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_SHORT, 8, bind_array(gl_, st, normals_slot, kept_data(st.kept.normals)));
-    }
+    const bool colours = st.colours && !pass.depth_only;
+    const bool lights = m.kind == MeshKind::triangles && m.style.lit && s.drawing.lighting && !pass.depth_only;
+    begin_mesh(m, st, colours, lights && st.normals);
+    float one[4];
+    as_floats(m.colours.data(), one);
+    if (!colours) constant_colour(one);
     const float scale = pass.size_scale;
     DrawMode mode = drawn_mode(s.scene, m);
     if (pass.depth_only && m.kind == MeshKind::triangles) mode = DRAW_TRIANGLES;  // edges lie on the faces
     switch (mode) {
     case DRAW_POINTS:
-        begin_round_points(m.style.point_size * scale);
-        draw_elements(gl_, st, GL_POINTS);
-        end_round_points();
+        round_points(true, m.style.point_size * scale);
+        draw_elements(st, GL_POINTS);
+        round_points(false, 1);
         break;
     case DRAW_LINES:
         glLineWidth(m.style.line_width * scale);
-        draw_elements(gl_, st, GL_LINES);
+        draw_elements(st, GL_LINES);
         break;
     case DRAW_WIREFRAME: {
         // The faces in the background's colour, as the canvas's wireframe draws them.
-        if (colour_array) glDisableClientState(GL_COLOR_ARRAY);
         const float* bg = s.drawing.background;
         const float k = pass.premultiplied ? bg[3] : 1;
-        glColor4f(bg[0] * k, bg[1] * k, bg[2] * k, bg[3]);
+        const float face[4] = {bg[0] * k, bg[1] * k, bg[2] * k, bg[3]};
+        colour_array(false);
+        constant_colour(face);
         begin_pushed_faces(pass);
-        draw_elements(gl_, st, GL_TRIANGLES);
-        if (colour_array)
-            glEnableClientState(GL_COLOR_ARRAY);
-        else
-            set_colour(m.colours.data());
-        draw_edges(gl_, st, m.style.line_width * scale);
+        draw_elements(st, GL_TRIANGLES);
+        colour_array(colours);
+        if (!colours) constant_colour(one);
+        draw_edges(st, m.style.line_width * scale);
         break;
     }
     case DRAW_SURFACE_EDGES: {
-        if (lit) glEnable(GL_LIGHTING);
+        lit(lights);
         begin_pushed_faces(pass);
-        draw_elements(gl_, st, GL_TRIANGLES);
-        if (colour_array) glDisableClientState(GL_COLOR_ARRAY);
-        const std::uint8_t edge[4] = {static_cast<std::uint8_t>(m.style.edge_rgb[0] * 255 + 0.5f),
-                                      static_cast<std::uint8_t>(m.style.edge_rgb[1] * 255 + 0.5f),
-                                      static_cast<std::uint8_t>(m.style.edge_rgb[2] * 255 + 0.5f), 255};
-        set_colour(edge);
-        draw_edges(gl_, st, m.style.line_width * scale);
+        draw_elements(st, GL_TRIANGLES);
+        const float edge[4] = {m.style.edge_rgb[0], m.style.edge_rgb[1], m.style.edge_rgb[2], 1};
+        colour_array(false);
+        constant_colour(edge);
+        draw_edges(st, m.style.line_width * scale);
         break;
     }
     default:
-        if (lit) glEnable(GL_LIGHTING);
-        draw_elements(gl_, st, GL_TRIANGLES);
-        glDisable(GL_LIGHTING);
+        lit(lights);
+        draw_elements(st, GL_TRIANGLES);
+        lit(false);
         break;
     }
+    end_mesh(st);
+}
+
+void SceneStore::begin_mesh(const SceneMesh& m, const Stored& st, bool colours, bool normals) const {
+    glPushMatrix();
+    if (m.moved) glMultMatrixf(m.model);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, st.array(gl_, positions_slot));
+    if (colours) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, st.array(gl_, colours_slot));
+    }
+    if (normals) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_SHORT, 8, st.array(gl_, normals_slot));
+    }
+}
+
+void SceneStore::end_mesh(const Stored& st) const {
     if (st.in_gl) gl_.bind(GL_ARRAY_BUFFER, 0), gl_.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopMatrix();
+}
+
+void SceneStore::colour_array(bool on) const {
+    if (on)
+        glEnableClientState(GL_COLOR_ARRAY);
+    else
+        glDisableClientState(GL_COLOR_ARRAY);
+}
+
+void SceneStore::constant_colour(const float (&rgba)[4]) const { glColor4fv(rgba); }
+
+void SceneStore::lit(bool on) const {
+    if (on)
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
+}
+
+// Round points: smooth points give a disc's coverage in alpha, and the alpha test keeps
+// the pixels at least half covered.
+void SceneStore::round_points(bool on, float size) const {
+    glPointSize(size);
+    if (on) {
+        glEnable(GL_POINT_SMOOTH);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.5f);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_POINT_SMOOTH);
+    }
 }
 
 void SceneStore::draw(const CanvasState& s, const FramePass& pass, mesh_id only) const {
@@ -282,8 +305,10 @@ void SceneStore::draw(const CanvasState& s, const FramePass& pass, mesh_id only)
     glDisable(GL_LIGHTING);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glEnable(GL_NORMALIZE);
+    begin_scene(s);
     for (const SceneMesh& m : s.scene.meshes)
         if (only == 0 || m.id == only) draw_one(s, m, pass);
+    end_scene();
     glDisable(GL_NORMALIZE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -293,14 +318,14 @@ void SceneStore::draw(const CanvasState& s, const FramePass& pass, mesh_id only)
     glLineWidth(line_width);
 }
 
-void FixedFunctionRenderer::store_mesh(mesh_id id, DrawnMesh drawn) { scene_.store(id, std::move(drawn)); }
+void FixedFunctionRenderer::store_mesh(mesh_id id, DrawnMesh drawn) { scene_->store(id, std::move(drawn)); }
 void FixedFunctionRenderer::store_colours(mesh_id id, std::vector<std::uint8_t> colours) {
-    scene_.store_colours(id, std::move(colours));
+    scene_->store_colours(id, std::move(colours));
 }
-void FixedFunctionRenderer::forget_mesh(mesh_id id) { scene_.forget(id); }
+void FixedFunctionRenderer::forget_mesh(mesh_id id) { scene_->forget(id); }
 void FixedFunctionRenderer::read_positions(mesh_id id, std::vector<float>& positions) {
-    scene_.read_positions(id, positions);
+    scene_->read_positions(id, positions);
 }
-void FixedFunctionRenderer::window_going() { scene_.take_back(); }
+void FixedFunctionRenderer::window_going() { scene_->take_back(); }
 
 }  // namespace tavro::detail

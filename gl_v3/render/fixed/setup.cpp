@@ -9,7 +9,9 @@
 
 namespace tavro::detail {
 
-std::unique_ptr<Renderer> make_fixed_function_renderer() { return std::make_unique<FixedFunctionRenderer>(); }
+std::unique_ptr<Renderer> make_fixed_function_renderer() {
+    return std::make_unique<FixedFunctionRenderer>(std::make_unique<SceneStore>(), "fixed-function");
+}
 
 int channels(PixelFormat f) { return f == PixelFormat::rgba ? 4 : 3; }
 
@@ -54,8 +56,8 @@ void FixedFunctionRenderer::window_made(const CanvasState& s) {
     apply_point_size(s);
     window_pass_.wireframe_offset_units = depth_step_units();
     window_pass_.blend_separate = load_blend_func_separate();
-    window_pass_.scene = &scene_;
-    scene_.give_to_gl();
+    window_pass_.scene = scene_.get();
+    scene_->give_to_gl();
 
     apply_light(s);
     glEnable(GL_LIGHT1);

@@ -1,13 +1,18 @@
-// What a mesh of the scene keeps: tavro_bench_scene_memory TRIANGLES MODE opens a window,
-// adds the grid surface as a mesh of the scene (MODE: smooth, flat or unlit) and prints
-// the process's resident bytes that the mesh added, once drawn, and the bytes of the
-// arrays it was given. Everything the library keeps counts: its own arrays (the index
-// list, the colours) and the buffer objects the GL holds (on Mesa's software renderer
-// they live in the process too).
+// What a mesh of the scene costs on the renderer the process gets (TAVRO_RENDERER):
+// tavro_bench_scene TRIANGLES STYLE FRAMES opens a 640 x 480 window, adds the grid surface
+// as a mesh of the scene (STYLE: smooth, flat, unlit or wireframe) and prints the
+// process's resident bytes that the mesh added, once drawn, the bytes of the arrays it
+// was given, the shortest of FRAMES frames (refresh and glFinish, ms), the shortest of
+// FRAMES picks at the window's middle (ms) and the renderer's name. Everything the library
+// keeps counts in the bytes: its own arrays (the index list, the colours) and the buffer
+// objects the GL holds (on Mesa's software renderer they live in the process too).
 #include <OpenGL_lib.h>
+#include <SDL_opengl.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -25,6 +30,19 @@ double resident_bytes() {
     return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
+// The shortest of `runs` runs of `work`, in ms.
+template <class Work>
+double shortest_ms(int runs, Work work) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
 struct Added {
     tavro::mesh_id id;
     double given;  // bytes of the arrays handed over
@@ -39,6 +57,7 @@ Added add_grid(std::size_t triangles, const std::string& mode) {
     tavro::mesh_style look = tavro::glout.get_mesh_style(id);
     look.smooth = mode == "smooth";
     look.lit = mode != "unlit";
+    if (mode == "wireframe") look.mode = tavro::DRAW_WIREFRAME;
     tavro::glout.set_mesh_style(id, look);
     tavro::glout.refresh();
     return {id, given};
@@ -47,16 +66,21 @@ Added add_grid(std::size_t triangles, const std::string& mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s TRIANGLES smooth|flat|unlit\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s TRIANGLES smooth|flat|unlit|wireframe FRAMES\n", argv[0]);
         return 2;
     }
+    const int frames = std::stoi(argv[3]);
     // Freed arrays go back to the system at once: the figure is what stays.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     mallopt(M_TRIM_THRESHOLD, 0);
     const std::string mode = argv[2];
-    tavro::glout.open(320, 240);
+    tavro::glout.open(640, 480);
     tavro::glout.lighting(true);
+    // The grid (x and y from -1 to 1) seen from 3 units away, tilted, as the other frames
+    // of the benchmark see it.
+    tavro::glout.translate_abs(0, 0, -3);
+    tavro::glout.rotate_abs_OC(-35, 0, 20);
     // A small mesh of the same style drawn first: the window's own buffers and the code
     // that Mesa's software renderer compiles for the style (about 14 MB, whatever the
     // mesh's size) are in place before the figure starts.
@@ -64,6 +88,12 @@ int main(int argc, char** argv) {
     const double before = resident_bytes();
     const Added big = add_grid(std::stoul(argv[1]), mode);
     malloc_trim(0);
-    std::printf("%.0f %.0f\n", resident_bytes() - before, big.given);
+    const double kept = resident_bytes() - before;
+    const double frame = shortest_ms(frames, [] {
+        tavro::glout.refresh();
+        glFinish();
+    });
+    const double pick = shortest_ms(frames, [] { tavro::glout.pick_pixel(320, 240); });
+    std::printf("%.0f %.0f %.3f %.3f %s\n", kept, big.given, frame, pick, tavro::glout.renderer());
     return 0;
 }

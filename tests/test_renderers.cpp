@@ -1,0 +1,153 @@
+// The two renderers: the same scene drawn by the shader renderer and by the
+// fixed-function one gives the same picture but along edges; which renderer a program
+// gets (TAVRO_RENDERER, and a GL without GLSL); the programs' sources compile as GLSL
+// ES 3.00 too. Each picture is drawn by tavro_scene_probe in a process of its own (a
+// process keeps the renderer of its first window).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "frame_capture.h"
+#include "param_name.h"
+#include "render/shader/shader.h"
+
+namespace {
+
+using namespace tavro_test;
+
+struct Picture {
+    std::string renderer;  // as the probe printed it
+    Frame frame;
+};
+
+Picture draw(const std::string& probe, const std::string& scene, const std::string& renderer) {
+    const std::string path = frame_dir() + "/renderers_" + scene + "_" + (renderer.empty() ? "chosen" : renderer) + ".png";
+    const ChildResult r = run_child({probe, scene, path}, {{"TAVRO_RENDERER", renderer}});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    std::string name = r.out;
+    name.erase(std::remove(name.begin(), name.end(), '\n'), name.end());
+    return {name, decode_png(path)};
+}
+
+// The largest difference of the components of two pixels.
+int difference(Rgb p, Rgb q) {
+    return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+}
+
+// Whether the pixel lies on an edge of the picture `f`: a neighbour within one pixel
+// differs from it by more than `step`.
+bool on_edge(const Frame& f, int x, int y, int step) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < f.width && ny < f.height && difference(f.at(nx, ny), f.at(x, y)) > step)
+                return true;
+        }
+    return false;
+}
+
+struct SceneCase {
+    std::string name;
+    int tolerance;  // of 255: smooth faces lit per pixel differ a little from lit per vertex
+};
+TAVRO_PRINT_CASE_AS_NAME(SceneCase)
+
+const SceneCase kScenes[] = {
+    {"points_and_lines", 3},   {"lit_flat", 3},         {"lit_smooth", 6},
+    {"wireframe", 3},          {"surface_with_edges", 6}, {"white_background", 6},
+    {"transparent_background", 3},
+};
+
+class SameScene : public ::testing::TestWithParam<SceneCase> {};
+
+// Pixels that differ by more than 3 of 255 (6 where smooth faces are lit: per pixel on
+// one, per vertex on the other) lie on the band along edges and silhouettes (where a
+// pixel's neighbours differ by more than 24), and the band is narrow.
+TEST_P(SameScene, AgreesButAlongEdges) {
+    const Picture fixed = draw(TAVRO_SCENE_PROBE, GetParam().name, "fixed");
+    const Picture shader = draw(TAVRO_SCENE_PROBE, GetParam().name, "shader");
+    EXPECT_EQ(fixed.renderer, "fixed-function");
+    EXPECT_EQ(shader.renderer, "shader");
+    ASSERT_EQ(fixed.frame.width, 320);
+    ASSERT_EQ(shader.frame.width, 320);
+    int differ = 0, off_band = 0, drawn = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            drawn += difference(fixed.frame.at(x, y), fixed.frame.at(0, 0)) > 3;
+            if (difference(fixed.frame.at(x, y), shader.frame.at(x, y)) <= GetParam().tolerance) continue;
+            ++differ;
+            off_band += !on_edge(fixed.frame, x, y, 24) && !on_edge(shader.frame, x, y, 24);
+        }
+    RecordProperty("band_pixels", differ);
+    EXPECT_GT(drawn, 2000) << "the scene shows";
+    EXPECT_EQ(off_band, 0) << differ << " pixels differ, " << off_band << " of them away from edges";
+    EXPECT_LT(differ, drawn / 10) << "the band is narrow";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SameScene, ::testing::ValuesIn(kScenes), ParamName());
+
+struct ChoiceCase {
+    std::string name;
+    std::string probe;
+    std::string asked;  // TAVRO_RENDERER; empty: unset
+    std::string chosen;
+};
+TAVRO_PRINT_CASE_AS_NAME(ChoiceCase)
+
+const ChoiceCase kChoices[] = {
+    {"ShaderWhereTheGlHasGlsl", TAVRO_SCENE_PROBE, "", "shader"},
+    {"FixedWhenAsked", TAVRO_SCENE_PROBE, "fixed", "fixed-function"},
+    {"ShaderWhenAsked", TAVRO_SCENE_PROBE, "shader", "shader"},
+    {"AnUnknownNameLeavesTheChoice", TAVRO_SCENE_PROBE, "vulkan", "shader"},
+    {"FixedOnAGlWithoutGlsl", TAVRO_SCENE_PROBE_GL14, "", "fixed-function"},
+    {"FixedOnAGlWithoutGlslEvenWhenShaderIsAsked", TAVRO_SCENE_PROBE_GL14, "shader", "fixed-function"},
+};
+
+class RendererChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+// The renderer a program gets, and that it draws the whole scene: a lit scene of every
+// kind shows on each.
+TEST_P(RendererChoice, DrawsEveryScene) {
+    const ChoiceCase& c = GetParam();
+    const Picture p = draw(c.probe, "white_background", c.asked);
+    EXPECT_EQ(p.renderer, c.chosen);
+    int coloured = 0;
+    for (int y = 0; y < p.frame.height; ++y)
+        for (int x = 0; x < p.frame.width; ++x) coloured += p.frame.at(x, y).b < 200;
+    EXPECT_GT(coloured, 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, RendererChoice, ::testing::ValuesIn(kChoices), ParamName());
+
+// The programs' sources compile and link in both dialects they are written for.
+struct DialectCase {
+    std::string name;
+    tavro::detail::Dialect dialect;
+};
+TAVRO_PRINT_CASE_AS_NAME(DialectCase)
+
+const DialectCase kDialects[] = {
+    {"Glsl120", tavro::detail::Dialect::glsl_120},
+    {"GlslEs300", tavro::detail::Dialect::glsl_es_300},
+};
+
+class ShaderSources : public ::testing::TestWithParam<DialectCase> {};
+
+TEST_P(ShaderSources, CompileAndLink) {
+    tavro::glout.open(64, 64);
+    tavro::detail::ProgramApi api;
+    api.load();
+    ASSERT_TRUE(api.complete());
+    std::string log;
+    const unsigned program = tavro::detail::make_program(api, GetParam().dialect, log);
+    EXPECT_NE(program, 0u) << log;
+    if (program) api.delete_program(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, ShaderSources, ::testing::ValuesIn(kDialects), ParamName());
+
+}  // namespace
