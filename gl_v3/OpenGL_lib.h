@@ -447,6 +447,15 @@ public:
     mesh_id add_mesh(std::vector<float> positions, std::vector<std::uint32_t> indices, DrawMode mode,
                      std::vector<float> colours = {}, std::vector<float> normals = {});
 
+    // add_mesh() in a style of its own from the start (see set_mesh_style()): the mesh is
+    // built once, for that style, where add_mesh() and then set_mesh_style() build a lit
+    // mesh twice (smooth shading, say: a file of a million triangles). style.mode reads
+    // the indices as `mode` does above; the style is clamped as set_mesh_style() clamps
+    // it. Returns 0 when style.mode is not one of DrawModeType's.
+    // Thread: main thread.
+    mesh_id add_mesh(std::vector<float> positions, std::vector<std::uint32_t> indices, const mesh_style& style,
+                     std::vector<float> colours = {}, std::vector<float> normals = {});
+
     // New positions for a mesh's vertices, the same count as before (an animation): the
     // index list, colours and style stay, and are not read again. False (nothing changes)
     // for an unknown mesh or another count of vertices.
