@@ -951,7 +951,7 @@ INSTANTIATE_TEST_SUITE_P(Files, MeshFilePolygons, ::testing::ValuesIn(kPolygonCa
 TEST(MeshViewerUsage, NoFileNameGivesUsageAndStatus2) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER});
     EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.err, "usage: tavro-view [OPTIONS] FILE | --help | --version\n");
+    EXPECT_EQ(r.err, "usage: tavro-view [OPTIONS] FILE... | --help | --version\n");
 }
 
 // ---- colouring options that cannot be used ---------------------------------------------
@@ -1004,7 +1004,8 @@ TEST(MeshViewerUsage, HelpNamesFormatsKeysAndMouse) {
     EXPECT_EQ(r.err, "");
     for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p ",
                              "  i ", "point none", "  + = ", "  - ", "  1 ", "  0 ", "--colour-by", "--map", "--range", "  viridis ",
-                             "  turbo ", "  coolwarm ", "default turbo"})
+                             "  turbo ", "  coolwarm ", "default turbo", "  --axes ", "  --grid ",
+                             "  F1 ... F9 ", "file NAME"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
