@@ -8,6 +8,8 @@
 #   - i over each square prints "file NAME" and then the point in that file's own
 #     coordinates; over the background only "point none";
 #   - F1 hides the first file and shows it again, F2 hides the second;
+#   - one file alone with --axes: i over the file prints its point's line alone, as it
+#     always has, and over an arrow the line axes before it;
 #   - with --watch, a rewrite of the second file (now red) shows in its place while the
 #     first stays as it was.
 # The window manager's close request then ends the program with status 0.
@@ -117,6 +119,36 @@ xdotool key F1
 shows yes yes no "F1 again shows it"
 xdotool key F2
 shows yes no no "F2 hides the second file"
+close_window "$xclose"
+
+# One file with --axes, a grey square: i over the file prints the point's line alone, as
+# it always has; over the y arrow (found as its green pixels) the line axes comes before
+# it. The spots are a green pixel halfway down the list of them, and a grey one three
+# quarters down, in the square's lower half, which no arrow crosses.
+grey=$out/grey.ply
+square 0 128 128 128 >"$grey"
+start_window bash -c 'exec "$1" --size 400x300 --view front --no-lighting --axes "$2" >"$3"' - \
+    "$viewer" "$grey" "$output"
+: >"$output"
+import -window "$window" "$out/axes.png"
+# spot R G B FRACTION: the pixel of that colour (each channel within 6) at FRACTION of the
+# list of them, row by row.
+spot() {
+    convert "$out/axes.png" -depth 8 txt:- | awk -F'[(),: ]+' -v r="$1" -v g="$2" -v b="$3" -v at="$4" '
+        NR > 1 && ($3 - r) ^ 2 <= 36 && ($4 - g) ^ 2 <= 36 && ($5 - b) ^ 2 <= 36 { x[n] = $1; y[n] = $2; n++ }
+        END { if (n) print x[int(n * at)], y[int(n * at)]; else print -1, -1 }'
+}
+read -r gx gy < <(spot 38 217 38 0.5)
+[ "$gx" -ge 0 ] || fail "--axes: no green arrow in the window"
+arrow=$(pick "$gx" "$gy")
+[[ "$arrow" == "axes | point "* ]] || fail "--axes: the green arrow at ($gx, $gy) gives: $arrow"
+echo "the y arrow at ($gx, $gy): $arrow"
+read -r sx sy < <(spot 128 128 128 0.75)
+[ "$sx" -ge 0 ] || fail "--axes: no grey square in the window"
+alone=$(pick "$sx" "$sy")
+awk -v line="$alone" 'BEGIN { n = split(line, f, " "); exit !(n == 10 && f[1] == "point" && f[2] >= -0.01 && f[2] <= 1.01 && f[3] >= -0.01 && f[3] <= 0.51) }' ||
+    fail "one file: the grey square at ($sx, $sy) gives: $alone"
+echo "one file, the square at ($sx, $sy): $alone"
 close_window "$xclose"
 
 # --watch: the second file rewritten in red shows in its place; the first stays.
