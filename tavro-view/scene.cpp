@@ -49,6 +49,15 @@ meshfile::Bounds union_of(const std::vector<meshfile::Bounds>& parts) {
     return all;
 }
 
+// The box of the files' vertices and the drawings' together.
+meshfile::Bounds bounds_of(const std::vector<File>& files, const std::vector<const Drawing*>& drawings) {
+    std::vector<meshfile::Bounds> parts;
+    for (const File& f : files) parts.push_back(meshfile::bounds(f.mesh.vertices));
+    for (const Drawing* d : drawings)
+        if (!d->xyz.empty()) parts.push_back(meshfile::bounds(d->xyz));
+    return union_of(parts);
+}
+
 // The box's longest side; 1 for a box of one point.
 double longest_side(const meshfile::Bounds& box) {
     double side = 0;
@@ -122,6 +131,17 @@ void matrix_of(const meshfile::Placement& placed, float model[16]) {
     for (int a = 0; a < 3; ++a) model[12 + a] = -placed.middle[a] * placed.scale;
 }
 
+// One placement for the files and the drawings: the middle of their box to the origin,
+// the farthest vertex of any of them kRadius from it (one file alone as
+// meshfile::fit_in_sphere() places it).
+meshfile::Placement placement_of(const std::vector<File>& files, const std::vector<const Drawing*>& drawings) {
+    const meshfile::Bounds all = bounds_of(files, drawings);
+    double radius = 0;
+    for (const File& f : files) radius = std::max(radius, meshfile::farthest(f.mesh.vertices, all.middle));
+    for (const Drawing* d : drawings) radius = std::max(radius, meshfile::farthest(d->xyz, all.middle));
+    return {{all.middle[0], all.middle[1], all.middle[2]}, radius > 0 ? static_cast<float>(kRadius / radius) : 1};
+}
+
 // Hands a file's arrays to the canvas (moved in: nothing of them is left in `m`),
 // placed by `model`.
 mesh_id hand_over(meshfile::Mesh& m, const float model[16]) {
@@ -179,19 +199,11 @@ std::size_t cloud_points(const std::vector<File>& files) {
 }
 
 void Scene::show(std::vector<File> files, const std::string& info) {
-    std::vector<meshfile::Bounds> parts;
-    for (const File& f : files) parts.push_back(meshfile::bounds(f.mesh.vertices));
-    const meshfile::Bounds box = union_of(parts);
+    const meshfile::Bounds box = bounds_of(files, {});
     Drawing axes = axes_wanted_ ? axes_drawing(box) : Drawing{}, grid = grid_wanted_ ? grid_drawing(box) : Drawing{};
-    for (const Drawing* d : {&axes, &grid})
-        if (!d->xyz.empty()) parts.push_back(meshfile::bounds(d->xyz));
-    const meshfile::Bounds all = union_of(parts);
-    double radius = std::max(meshfile::farthest(axes.xyz, all.middle), meshfile::farthest(grid.xyz, all.middle));
-    for (const File& f : files) radius = std::max(radius, meshfile::farthest(f.mesh.vertices, all.middle));
-    placed_ = {{all.middle[0], all.middle[1], all.middle[2]}, radius > 0 ? static_cast<float>(kRadius / radius) : 1};
+    placed_ = placement_of(files, {&axes, &grid});
     float model[16];
     matrix_of(placed_, model);
-
     const std::vector<bool> shown = shown_now(files.size());
     forget();
     for (std::size_t k = 0; k < files.size(); ++k) {
