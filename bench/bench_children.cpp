@@ -399,13 +399,16 @@ void register_viewer_picture(const Plan& plan) {
     static ViewerPicture picture(plan.big);
     const int pairs = plan.runs(5);
     const std::string mesh = count_name(plan.big) + "-triangle binary PLY, 800 × 600, ";
-    // The floor draws one plain frame; tavro-view's picture is the same with --jagged-edges.
-    const std::string floor = " (floor: a process that only builds the same stored arrays and draws one frame)";
+    // The floor draws one plain frame from the arrays the canvas's own mesh stores (216
+    // bytes a triangle), as tavro-view stored the file before it drew through the scene;
+    // tavro-view's picture is the same with --jagged-edges.
+    const std::string floor =
+        " (floor: a process that only builds the canvas mesh's stored arrays of the file and draws one frame)";
     const CostsOf floor_costs = [pairs]() -> const PairedCosts& {
         return picture.against("floor", picture.viewer({"--jagged-edges"}),
                                {program_path("tavro_bench_picture_floor"), picture.file(), "800", "600"}, pairs);
     };
-    add_viewer_row("tavro-view -o --jagged-edges, " + mesh + "peak memory" + floor, floor_costs, true, 1.1);
+    add_viewer_row("tavro-view -o --jagged-edges, " + mesh + "peak memory" + floor, floor_costs, true, 0.6);
     add_viewer_row("tavro-view -o --jagged-edges, " + mesh + "wall time" + floor, floor_costs, false, 0);
     // What its default, smooth edges (a multisampled picture at twice the size), adds.
     const std::string smoothing = " (floor: the same with --jagged-edges)";

@@ -1,5 +1,6 @@
-// The floor of tavro-view -o's memory: a process that only builds the stored arrays of a
-// mesh file (read, fitted, made two-sided, the file's mesh released) and draws one frame
+// A floor of tavro-view -o's memory: a process that only builds the arrays the canvas's
+// own mesh stores of a mesh file (read, fitted, made two-sided, the file's mesh released;
+// tavro-view stored them so before it drew through the scene) and draws one frame
 // of them, lit, into the back buffer of a width x height window, as a picture is drawn:
 // 6 units ahead, turned 25 degrees about x and -30 about y, as tavro-view's picture shows
 // the model (llvmpipe's memory for a frame depends on what is in view).

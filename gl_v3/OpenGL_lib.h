@@ -447,6 +447,15 @@ public:
     mesh_id add_mesh(std::vector<float> positions, std::vector<std::uint32_t> indices, DrawMode mode,
                      std::vector<float> colours = {}, std::vector<float> normals = {});
 
+    // add_mesh() in a style of its own from the start (see set_mesh_style()): the mesh is
+    // built once, for that style, where add_mesh() and then set_mesh_style() build a lit
+    // mesh twice (smooth shading, say: a file of a million triangles). style.mode reads
+    // the indices as `mode` does above; the style is clamped as set_mesh_style() clamps
+    // it. Returns 0 when style.mode is not one of DrawModeType's.
+    // Thread: main thread.
+    mesh_id add_mesh(std::vector<float> positions, std::vector<std::uint32_t> indices, const mesh_style& style,
+                     std::vector<float> colours = {}, std::vector<float> normals = {});
+
     // New positions for a mesh's vertices, the same count as before (an animation): the
     // index list, colours and style stay, and are not read again. False (nothing changes)
     // for an unknown mesh or another count of vertices.
@@ -524,14 +533,17 @@ public:
     //   '+' (also '=' and the keypad's +) and '-' (also the keypad's -) make points one
     //       pixel larger and smaller (see setPointSize()).
     //   'i' prints what is under the pointer (see pick_pixel()) as one line on stdout,
-    //           point X Y Z vertex N colour R G B     for a point of the mesh, or
+    //           point X Y Z vertex N colour R G B     for a point of the mesh,
+    //           point X Y Z vertex N colour R G B mesh M  for one of a mesh of the scene, or
     //           point none                            over the background,
     //       X Y Z the point in model units, N the nearest vertex's number, R G B its
-    //       colour from 0 to 1 (numbers as printf's %.7g writes them; fields separated by
-    //       one space); the pointer is where the last mouse record read from the stream
-    //       put it (before the first one, where SDL saw it last inside the window, or
-    //       outside). `to_user` may rewrite each picked point (hit true) into the
-    //       program's own coordinates before it is printed (tavro-view gives the file's).
+    //       colour from 0 to 1, M pick_result::mesh (numbers as printf's %.7g writes
+    //       them; fields separated by one space); the pointer is where the last mouse
+    //       record read from the stream put it (before the first one, where SDL saw it
+    //       last inside the window, or outside). `to_user` may rewrite each picked point
+    //       (hit true) into the program's own coordinates before it is printed
+    //       (tavro-view gives the file's), and set its mesh to 0 for the line without M
+    //       (tavro-view names the file itself).
     //   'h' shows the list of viewer_mouse() and viewer_keys() over the picture, in the
     //       window and in pictures, or hides it again (see "Text"; clear_text() leaves it).
     // Returns: true if the record was one of the table's keys.

@@ -121,10 +121,8 @@ const std::vector<float>* property(const Mesh& mesh, std::string_view name) {
     return nullptr;
 }
 
-Placement fit_in_sphere(Mesh& mesh, float radius) {
-    std::vector<float>& v = mesh.vertices;
-    // One pass for the bounding box, one for the farthest vertex, one to move and scale:
-    // with the axes in locals of their own, each pass is a plain stream over the array.
+Bounds bounds(const std::vector<float>& v) {
+    // With the axes in locals of their own, the pass is a plain stream over the array.
     constexpr float kMax = std::numeric_limits<float>::max();
     float low_x = kMax, low_y = kMax, low_z = kMax, high_x = -kMax, high_y = -kMax, high_z = -kMax;
     for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
@@ -132,14 +130,27 @@ Placement fit_in_sphere(Mesh& mesh, float radius) {
         low_y = std::min(low_y, v[i + 1]), high_y = std::max(high_y, v[i + 1]);
         low_z = std::min(low_z, v[i + 2]), high_z = std::max(high_z, v[i + 2]);
     }
-    const float mx = low_x / 2 + high_x / 2, my = low_y / 2 + high_y / 2, mz = low_z / 2 + high_z / 2;
-    double farthest = 0;  // squared until the end
+    return {{low_x, low_y, low_z},
+            {high_x, high_y, high_z},
+            {low_x / 2 + high_x / 2, low_y / 2 + high_y / 2, low_z / 2 + high_z / 2}};
+}
+
+double farthest(const std::vector<float>& v, const float point[3]) {
+    const float px = point[0], py = point[1], pz = point[2];
+    double most = 0;  // squared until the end
     for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
-        const double dx = v[i] - mx, dy = v[i + 1] - my, dz = v[i + 2] - mz;
-        farthest = std::max(farthest, dx * dx + dy * dy + dz * dz);
+        const double dx = v[i] - px, dy = v[i + 1] - py, dz = v[i + 2] - pz;
+        most = std::max(most, dx * dx + dy * dy + dz * dz);
     }
-    farthest = std::sqrt(farthest);
-    const float scale = farthest > 0 ? static_cast<float>(radius / farthest) : 1;
+    return std::sqrt(most);
+}
+
+Placement fit_in_sphere(Mesh& mesh, float radius) {
+    std::vector<float>& v = mesh.vertices;
+    const Bounds box = bounds(v);
+    const float mx = box.middle[0], my = box.middle[1], mz = box.middle[2];
+    const double far = farthest(v, box.middle);
+    const float scale = far > 0 ? static_cast<float>(radius / far) : 1;
     for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
         v[i] = (v[i] - mx) * scale;
         v[i + 1] = (v[i + 1] - my) * scale;

@@ -117,8 +117,8 @@ Mesh finish(Mesh m, const std::string& name, std::size_t non_finite) {
     leave_out_non_finite(m, name, non_finite);
     if (m.normals.empty()) take_property_normals(m);
     keep_whole_normals(m);
-    if (m.colors.size() != m.vertices.size())
-        m.colors = colormap::colours(colormap::coordinate(m.vertices, 1), colormap::Map(kHeightMap));
+    m.file_colors = m.colors.size() == m.vertices.size();
+    if (!m.file_colors) m.colors = colormap::colours(colormap::coordinate(m.vertices, 1), colormap::Map(kHeightMap));
     m.mode = !m.triangles.empty() ? DRAW_TRIANGLES : !m.lines.empty() ? DRAW_LINES : DRAW_POINTS;
     return m;
 }

@@ -40,7 +40,7 @@
 // vertices that are not finite, lines beside faces...) leaves one line of the same form
 // in Mesh::warnings for each kind of thing; nothing is printed.
 //
-// Threads: read, parse and fit_in_sphere keep no state; any thread may call them.
+// Threads: read, parse, bounds and fit_in_sphere keep no state; any thread may call them.
 //
 // The formats:
 // OBJ: "v x y z" (or "v x y z w", w ignored) and "v x y z r g b" (0 to 1) for vertices, "f a b c ..."
@@ -112,6 +112,9 @@ struct Property {
 struct Mesh {
     std::vector<float> vertices;           // x, y, z per vertex, all finite
     std::vector<float> colors;             // r, g, b per vertex, from 0 to 1
+    bool file_colors = false;              // true: colors are the file's own; false: the
+                                           // file has none for some vertex, and colors
+                                           // are by height (kHeightMap)
     std::vector<std::uint32_t> triangles;  // three vertex numbers (from 0) per triangle;
                                            // none unless mode is DRAW_TRIANGLES
     std::vector<std::uint32_t> lines;      // two vertex numbers per line segment; none
@@ -169,6 +172,22 @@ std::vector<std::uint32_t>& indices(Mesh& mesh);
 // The values of the property called `name` in mesh.properties, or nullptr when there is
 // none. Valid as long as the mesh's properties are not changed.
 const std::vector<float>* property(const Mesh& mesh, std::string_view name);
+
+// Where vertices lie: their bounding box and its middle (the middle of fit_in_sphere()),
+// in the vertices' own units.
+struct Bounds {
+    float low[3];     // the smallest x, y and z
+    float high[3];    // the largest
+    float middle[3];  // halfway between them
+};
+
+// The bounds of `vertices` (x, y, z per vertex, as Mesh::vertices holds them); a trailing
+// partial vertex is passed over. With no vertex, low is the largest float and high the
+// lowest.
+Bounds bounds(const std::vector<float>& vertices);
+
+// The distance from `point` (x, y, z) to the farthest of the vertices; 0 with none.
+double farthest(const std::vector<float>& vertices, const float point[3]);
 
 // Moves and scales the mesh so that the middle of its bounding box is at the origin and
 // its farthest vertex at `radius` from it; returns how, so that points of the moved mesh

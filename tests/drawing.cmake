@@ -35,3 +35,7 @@ tavro_add_test(test_picture_tiles test_picture_tiles.cpp)
 # The light beside the eye or at it, with its ambient part: lit colours in frames.
 tavro_add_test(test_lighting test_lighting.cpp)
 target_link_libraries(test_lighting PRIVATE tavro::colormap)
+
+# add_mesh() in a style of its own: the picture and style of add_mesh() and then
+# set_mesh_style().
+tavro_add_test(test_add_mesh_style test_add_mesh_style.cpp)

@@ -17,6 +17,9 @@ target_link_libraries(test_mesh_file PRIVATE tavro::meshfile)
 
 # tavro-view -o: pictures with the batch options, faults, and no display at all.
 tavro_add_viewer_test(test_view_picture test_view_picture.cpp)
+# tavro-view with several files: their places and colours, --colour-by over all of them,
+# --axes, --grid, --info, and a file among them that cannot be read.
+tavro_add_viewer_test(test_view_files test_view_files.cpp)
 
 # The viewer's key table as tavro-view --help, the README and the header show it.
 tavro_add_viewer_test(test_key_table test_key_table.cpp)

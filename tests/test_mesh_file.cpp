@@ -377,6 +377,58 @@ TEST(MeshFileFit, CentresAndScalesToTheRadius) {
         EXPECT_NEAR(m.vertices[i] / placed.scale + placed.middle[i % 3], file[i], 1e-5) << i;
 }
 
+TEST(MeshFileFit, BoundsAndTheFarthestVertex) {
+    const std::vector<float> v = {10, 20, 30, 14, 20, 30, 12, 23, 31, 0.5f};  // a partial vertex at the end
+    const meshfile::Bounds b = meshfile::bounds(v);
+    const float low[3] = {10, 20, 30}, high[3] = {14, 23, 31}, middle[3] = {12, 21.5f, 30.5f};
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(b.low[a], low[a]) << a;
+        EXPECT_EQ(b.high[a], high[a]) << a;
+        EXPECT_EQ(b.middle[a], middle[a]) << a;
+    }
+    // From the middle the two lower vertices are farthest, (+-2, -1.5, -0.5) away.
+    EXPECT_NEAR(meshfile::farthest(v, b.middle), std::sqrt(4 + 2.25 + 0.25), 1e-9);
+    const float origin[3] = {0, 0, 0};
+    EXPECT_NEAR(meshfile::farthest(v, origin), std::sqrt(12 * 12 + 23 * 23 + 31 * 31), 1e-4);
+    EXPECT_EQ(meshfile::farthest({}, origin), 0);
+    const meshfile::Bounds none = meshfile::bounds({});
+    EXPECT_GT(none.low[0], none.high[0]);
+}
+
+// Whether the colours are the file's own or made by height.
+struct OwnColoursCase {
+    std::string name;
+    std::string file;
+    std::string content;
+    bool own;
+};
+
+const OwnColoursCase kOwnColoursCases[] = {
+    {"ObjWithColours", "c.obj", "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n", true},
+    {"ObjWithout", "c.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", false},
+    {"ObjPartlyColoured", "c.obj", "v 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", false},
+    {"CoffWithColours", "c.off", "COFF\n3 1 0\n0 0 0 255 0 0\n1 0 0 0 255 0\n0 1 0 0 0 255\n3 0 1 2\n", true},
+    {"OffWithout", "c.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", false},
+    {"PlyWithout", "c.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+                            "property float z\nend_header\n0 0 0\n", false},
+    {"PlyWithColours", "c.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+                                "property float z\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n"
+                                "end_header\n0 0 0 255 0 0\n", true},
+};
+
+void PrintTo(const OwnColoursCase& c, std::ostream* os) { *os << c.name; }
+
+class MeshFileOwnColours : public ::testing::TestWithParam<OwnColoursCase> {};
+
+TEST_P(MeshFileOwnColours, SaysWhetherTheColoursAreTheFiles) {
+    const OwnColoursCase& c = GetParam();
+    const meshfile::Mesh m = read_text(c.file, c.content);
+    EXPECT_EQ(m.file_colors, c.own);
+    EXPECT_EQ(m.colors.size(), m.vertices.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MeshFileOwnColours, ::testing::ValuesIn(kOwnColoursCases), tavro_test::ParamName{});
+
 // ---- broken files -------------------------------------------------------------------------
 
 enum class Make { file, nothing, folder, pipe };
@@ -899,7 +951,7 @@ INSTANTIATE_TEST_SUITE_P(Files, MeshFilePolygons, ::testing::ValuesIn(kPolygonCa
 TEST(MeshViewerUsage, NoFileNameGivesUsageAndStatus2) {
     const tavro_test::ChildResult r = tavro_test::run_child({TAVRO_MESH_VIEWER});
     EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.err, "usage: tavro-view [OPTIONS] FILE | --help | --version\n");
+    EXPECT_EQ(r.err, "usage: tavro-view [OPTIONS] FILE... | --help | --version\n");
 }
 
 // ---- colouring options that cannot be used ---------------------------------------------
@@ -952,7 +1004,8 @@ TEST(MeshViewerUsage, HelpNamesFormatsKeysAndMouse) {
     EXPECT_EQ(r.err, "");
     for (const char* word : {".obj", ".off", "COFF", ".ply", "binary", ".stl", "left drag", "wheel", "  l ", "  w ", "  p ",
                              "  i ", "point none", "  + = ", "  - ", "  1 ", "  0 ", "--colour-by", "--map", "--range", "  viridis ",
-                             "  turbo ", "  coolwarm ", "default turbo"})
+                             "  turbo ", "  coolwarm ", "default turbo", "  --axes ", "  --grid ",
+                             "  F1 ... F9 ", "file NAME"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

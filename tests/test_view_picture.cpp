@@ -319,7 +319,9 @@ const Fault kFaults[] = {
     {"ShortHexBackground", {"--background=#fff", "-o", "{dir}/picture.png", "{torus}"}, 2,
      "tavro-view: --background=#fff wants black, white, grey or #rrggbb, not \"#fff\"\n"},
     {"UnknownOption", {"--frobnicate", "{torus}"}, 2, "tavro-view: unknown option '--frobnicate'\n"},
-    {"TwoFiles", {"-o", "{dir}/picture.png", "{torus}", "{torus}"}, 2, "tavro-view: one file at a time, [^\n]*\n"},
+    // Of several files, one that cannot be read stops them all, with its one line.
+    {"MissingSecondFile", {"-o", "{dir}/picture.png", "{torus}", "{dir}/missing.obj"}, 2,
+     "tavro-view: [^\n]*/missing.obj: cannot open: No such file or directory\n"},
     // Sizes past what SDL 1.2 (a row in 65,535 bytes) and Mesa (16384 pixels) can draw,
     // refused before anything is opened.
     {"TooWide", {"--size", "16384x16", "-o", "{dir}/picture.png", "{torus}"}, 2,

@@ -46,3 +46,12 @@ add_test(NAME watch_file
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/watch_file.sh
           $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/watch-file)
 set_tests_properties(watch_file PROPERTIES TIMEOUT 120)
+
+# End to end: tavro-view with two files in a real window: the pick key names the file, F1
+# and F2 hide and show them, the window matches the -o picture, and --watch shows a
+# rewritten second file (screenshots stay in view-files/ in the build folder). It moves
+# the pointer, so it runs on a virtual display of its own.
+add_test(NAME view_files
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/view_files.sh
+          $<TARGET_FILE:tavro-view> $<TARGET_FILE:tavro_xclose> ${CMAKE_BINARY_DIR}/view-files)
+set_tests_properties(view_files PROPERTIES TIMEOUT 120)

@@ -180,7 +180,15 @@ void grow_scene_points(CanvasState& s, int pixels) {
 
 mesh_id GLcanvas::add_mesh(std::vector<float> positions, std::vector<std::uint32_t> indices, DrawMode mode,
                            std::vector<float> colours, std::vector<float> normals) {
+    mesh_style style;
+    style.mode = mode;
+    return add_mesh(std::move(positions), std::move(indices), style, std::move(colours), std::move(normals));
+}
+
+mesh_id GLcanvas::add_mesh(std::vector<float> positions, std::vector<std::uint32_t> indices, const mesh_style& style,
+                           std::vector<float> colours, std::vector<float> normals) {
     detail::CanvasState& s = *state;
+    const DrawMode mode = style.mode;
     if (!known_mode(mode)) return 0;
     detail::SceneMesh m;
     m.id = ++s.scene.last_id;
@@ -190,7 +198,7 @@ mesh_id GLcanvas::add_mesh(std::vector<float> positions, std::vector<std::uint32
     m.indices = kept_indices(std::move(indices), m.kind, m.vertex_count);
     m.colours = colour_bytes(colours, m.vertex_count);
     if (normals.size() == 3 * m.vertex_count) m.given_normals = std::move(normals);
-    m.style.mode = mode;
+    m.style = clamped_style(style);
     detail::DrawnMesh drawn = detail::drawn_arrays(m, std::move(positions), s.scene.split_flat_faces);
     s.scene.meshes.push_back(std::move(m));
     store(s, s.scene.meshes.back(), std::move(drawn));
