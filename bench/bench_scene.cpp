@@ -138,7 +138,7 @@ void register_scene(const Plan& plan) {
     memory(n, "unlit", "unlit", "shader", 30);
 
     // In this process, on the renderer it got: the scene's frame against the canvas's.
-    const std::string renderer = std::string(" (") + glout.renderer() + " renderer)";
+    const std::string renderer = std::string(", ") + glout.renderer() + " renderer";
     const auto frames_here = [&](const std::string& what, tavro::DrawMode mode, bool smooth) {
         benchmark::RegisterBenchmark(("scene frame, " + big + " triangles, " + what + renderer +
                                       " (floor: the canvas's frame of the same triangles)")

@@ -48,18 +48,16 @@ struct Added {
     double given;  // bytes of the arrays handed over
 };
 
-// The grid surface of `triangles` as a mesh of the scene in `mode`, drawn once.
+// The grid surface of `triangles` as a mesh of the scene in `mode`.
 Added add_grid(std::size_t triangles, const std::string& mode) {
     tavro_bench::Mesh m = tavro_bench::grid_triangles(triangles, tavro_bench::Order::coherent);
     const double given = static_cast<double>(m.positions.size() * 4 + m.colours.size() * 4 + m.indices.size() * 4);
-    const tavro::mesh_id id = tavro::glout.add_mesh(std::move(m.positions), std::move(m.indices), tavro::DRAW_TRIANGLES,
-                                                    std::move(m.colours));
-    tavro::mesh_style look = tavro::glout.get_mesh_style(id);
+    tavro::mesh_style look;
     look.smooth = mode == "smooth";
     look.lit = mode != "unlit";
     if (mode == "wireframe") look.mode = tavro::DRAW_WIREFRAME;
-    tavro::glout.set_mesh_style(id, look);
-    tavro::glout.refresh();
+    const tavro::mesh_id id =
+        tavro::glout.add_mesh(std::move(m.positions), std::move(m.indices), look, std::move(m.colours));
     return {id, given};
 }
 
@@ -84,11 +82,19 @@ int main(int argc, char** argv) {
     // A small mesh of the same style drawn first: the window's own buffers and the code
     // that Mesa's software renderer compiles for the style (about 14 MB, whatever the
     // mesh's size) are in place before the figure starts.
-    tavro::glout.remove_mesh(add_grid(1000, mode).id);
+    const tavro::mesh_id small = add_grid(1000, mode).id;
+    tavro::glout.refresh();
+    tavro::glout.remove_mesh(small);
+    // The bytes are counted once the mesh is handed over, before its first frame: a frame
+    // makes Mesa's software renderer keep memory of its own for the triangles it bins
+    // (about 50 bytes a triangle in view), which a GPU keeps on the card.
     const double before = resident_bytes();
     const Added big = add_grid(std::stoul(argv[1]), mode);
     malloc_trim(0);
     const double kept = resident_bytes() - before;
+    // The frames with the allocator's usual reuse of freed memory.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     const double frame = shortest_ms(frames, [] {
         tavro::glout.refresh();
         glFinish();
