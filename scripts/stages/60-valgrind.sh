@@ -115,6 +115,11 @@ example_session() {
       xdotool mousemove --window "$window" 320 240 mousedown 1 mousemove --window "$window" 340 260 mouseup 1
       xdotool windowfocus --sync "$window" key w
       ;;
+    scene)  # three meshes of the scene; a drag, a pick, the wireframe and smooth shading
+      memcheck "$name" "$program"
+      xdotool mousemove --window "$window" 400 300 mousedown 1 mousemove --window "$window" 430 320 mouseup 1
+      xdotool windowfocus --sync "$window" key i key w key s
+      ;;
     tavro-view)  # a file read and shown; a drag, a wheel notch, wireframe and lighting
       memcheck "$name" "$program" examples/data/torus.obj
       xdotool mousemove --window "$window" 400 300 mousedown 1 mousemove --window "$window" 430 320 mouseup 1
