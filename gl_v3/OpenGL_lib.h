@@ -963,7 +963,9 @@ public:
     // open(). The canvas's own mesh, texts and pictures are drawn alike by both. Chosen
     // when the first window is made: the environment variable TAVRO_RENDERER=fixed (or
     // shader, where the GL has GLSL) forces a choice; else the shader renderer wherever
-    // the context compiles its programs.
+    // the context has GLSL 1.20. Its program is compiled with the first mesh of the scene
+    // (a few milliseconds); should the GL fail to make it, the fixed pipeline draws the
+    // scene instead, lighting each flat face as a plane facing the viewer.
     // Thread: main thread.
     const char* renderer() const;
 

@@ -1,5 +1,6 @@
 // Which renderer a new window gets: the program's choice in TAVRO_RENDERER, else the
-// shader renderer where the context compiles its programs, else the fixed-function one.
+// shader renderer where the context has GLSL 1.20 and the entry points of programs, else
+// the fixed-function one.
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,16 +19,14 @@ bool context_has_glsl_120() {
 
 namespace {
 
-// Whether the current context makes the shader renderer's programs.
-bool shaders_work() {
+// Whether the current context has what the shader renderer's program needs. The program
+// itself is made with the first mesh of the scene, so that a program without one does
+// not wait for a compiler at start-up.
+bool shaders_available() {
     if (!context_has_glsl_120()) return false;
     ProgramApi api;
     api.load();
-    if (!api.complete()) return false;
-    std::string log;
-    const unsigned program = make_program(api, Dialect::glsl_120, log);
-    if (program) api.delete_program(program);
-    return program != 0;
+    return api.complete();
 }
 
 }  // namespace
@@ -36,7 +35,7 @@ std::unique_ptr<Renderer> make_renderer() {
     const char* asked = std::getenv("TAVRO_RENDERER");
     if (asked && std::strcmp(asked, "fixed") == 0) return make_fixed_function_renderer();
     if (asked && std::strcmp(asked, "shader") == 0 && context_has_glsl_120()) return make_shader_renderer();
-    return shaders_work() ? make_shader_renderer() : make_fixed_function_renderer();
+    return shaders_available() ? make_shader_renderer() : make_fixed_function_renderer();
 }
 
 }  // namespace tavro::detail

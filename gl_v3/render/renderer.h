@@ -113,7 +113,8 @@ std::unique_ptr<Renderer> make_fixed_function_renderer();
 // drawn by its programs, everything else as the fixed-function renderer draws it.
 std::unique_ptr<Renderer> make_shader_renderer();
 // The renderer for the current context: TAVRO_RENDERER's choice ("fixed" or "shader")
-// where it is set, else the shader renderer where the GL has GLSL 1.20 or later.
+// where it is set, else the shader renderer where the GL has GLSL 1.20 or later and the
+// entry points of programs.
 std::unique_ptr<Renderer> make_renderer();
 
 }  // namespace tavro::detail

@@ -49,6 +49,7 @@ public:
     virtual void give_to_gl();
     // Whether lit flat faces need their corners split, each with the face's normal.
     virtual bool splits_flat_faces() const { return true; }
+    bool empty() const { return meshes_.empty(); }
     // Draws each visible mesh in its drawn mode (`only`: that mesh alone). Leaves the
     // switches as the canvas's mesh wants them (see the contract in scene.cpp).
     void draw(const CanvasState& s, const FramePass& pass, mesh_id only = 0) const;
@@ -75,6 +76,8 @@ public:
     };
 
 protected:
+    // After a mesh is stored, with the context current.
+    virtual void mesh_stored() {}
     // The hooks of a frame's meshes (around all of them) and of one mesh's drawing. begin_mesh() places the mesh (its transform on the
     // model-view matrix) and binds its positions, its colours where `colours` and its
     // normals where `normals`; end_mesh() undoes all of it.

@@ -86,6 +86,7 @@ void SceneStore::store(mesh_id id, DrawnMesh drawn) {
     forget(id);
     meshes_.emplace_back(id, std::move(next));
     upload(meshes_.back().second);
+    mesh_stored();
 }
 
 void SceneStore::store_colours(mesh_id id, std::vector<std::uint8_t> colours) {

@@ -130,12 +130,23 @@ unsigned make_program(const ProgramApi& api, Dialect dialect, std::string& log) 
     return program;
 }
 
-void ShaderScene::give_to_gl() {
-    SceneStore::give_to_gl();
-    api_.load();
+void ShaderScene::make_program_once() {
+    // Should the context not make it, the fixed-function drawing stands in: flat faces,
+    // kept unsplit for the program, are then lit as one plane facing the viewer.
+    if (program_ || program_failed_ || !api_.complete()) return;
     std::string log;
-    program_ = api_.complete() ? make_program(api_, Dialect::glsl_120, log) : 0;
+    program_ = make_program(api_, Dialect::glsl_120, log);
+    program_failed_ = program_ == 0;
 }
+
+void ShaderScene::give_to_gl() {
+    api_.load();
+    program_failed_ = false;
+    SceneStore::give_to_gl();
+    if (!empty()) make_program_once();
+}
+
+void ShaderScene::mesh_stored() { make_program_once(); }
 
 void ShaderScene::take_back() {
     if (program_) api_.delete_program(program_);

@@ -57,6 +57,7 @@ public:
     bool ready() const { return program_ != 0; }
 
 protected:
+    void mesh_stored() override;
     void begin_scene(const CanvasState& s) const override;
     void end_scene() const override;
     void begin_mesh(const SceneMesh& m, const Stored& st, bool colours, bool normals) const override;
@@ -67,9 +68,13 @@ protected:
     void round_points(bool on, float size) const override;
 
 private:
+    // The program, made with the first mesh of a context: a program that draws no mesh
+    // of the scene never compiles one.
+    void make_program_once();
     int uniform(const char* name) const;
     ProgramApi api_;
     unsigned program_ = 0;  // 0: no program (the fixed-function drawing stands in)
+    bool program_failed_ = false;  // the context did not make it: not tried again
 };
 
 // Makes the program of the scene in the current context from its two sources; 0 (with
