@@ -53,39 +53,94 @@ bool on_edge(const Frame& f, int x, int y, int step) {
 struct SceneCase {
     std::string name;
     int tolerance;  // of 255: smooth faces lit per pixel differ a little from lit per vertex
+    // Scenes of faces with their edges: the faces alone. The shader renderer draws edges
+    // anti-aliased, the fixed-function one as aliased lines, so that edge pixels differ
+    // everywhere; the edges must then carry as much ink on both.
+    std::string faces;
 };
 TAVRO_PRINT_CASE_AS_NAME(SceneCase)
 
 const SceneCase kScenes[] = {
-    {"points_and_lines", 3},   {"lit_flat", 3},         {"lit_smooth", 6},
-    {"wireframe", 3},          {"surface_with_edges", 6}, {"white_background", 6},
-    {"transparent_background", 3},
+    {"points_and_lines", 3, ""},
+    {"lit_flat", 3, ""},
+    {"lit_smooth", 6, ""},
+    {"wireframe", 3, "wireframe_faces"},
+    {"surface_with_edges", 6, "surface_faces"},
+    {"white_background", 6, ""},
+    {"transparent_background", 3, ""},
 };
+
+// The pixels of `edges` that differ from `faces` by more than `tolerance` (a frame's worth
+// of flags), and their ink: the sum of those differences.
+struct Lines {
+    std::vector<bool> at;
+    long ink = 0;
+};
+Lines lines_of(const Frame& edges, const Frame& faces, int tolerance) {
+    Lines l;
+    l.at.resize(std::size_t(edges.width) * edges.height);
+    for (int y = 0; y < edges.height; ++y)
+        for (int x = 0; x < edges.width; ++x) {
+            const int d = difference(edges.at(x, y), faces.at(x, y));
+            l.at[std::size_t(y) * edges.width + x] = d > tolerance;
+            if (d > tolerance) l.ink += d;
+        }
+    return l;
+}
+
+// Whether a pixel within one of (x, y) is a line pixel.
+bool near_line(const Lines& l, int width, int height, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < width && ny < height && l.at[std::size_t(ny) * width + nx]) return true;
+        }
+    return false;
+}
 
 class SameScene : public ::testing::TestWithParam<SceneCase> {};
 
 // Pixels that differ by more than 3 of 255 (6 where smooth faces are lit: per pixel on
 // one, per vertex on the other) lie on the band along edges and silhouettes (where a
-// pixel's neighbours differ by more than 24), and the band is narrow.
+// pixel's neighbours differ by more than 24, or within one pixel of a drawn edge), and
+// the band is narrow; drawn edges carry the same ink within a quarter.
 TEST_P(SameScene, AgreesButAlongEdges) {
-    const Picture fixed = draw(TAVRO_SCENE_PROBE, GetParam().name, "fixed");
-    const Picture shader = draw(TAVRO_SCENE_PROBE, GetParam().name, "shader");
+    const SceneCase& c = GetParam();
+    const Picture fixed = draw(TAVRO_SCENE_PROBE, c.name, "fixed");
+    const Picture shader = draw(TAVRO_SCENE_PROBE, c.name, "shader");
     EXPECT_EQ(fixed.renderer, "fixed-function");
     EXPECT_EQ(shader.renderer, "shader");
     ASSERT_EQ(fixed.frame.width, 320);
     ASSERT_EQ(shader.frame.width, 320);
+    Lines fixed_lines, shader_lines;
+    if (!c.faces.empty()) {
+        const Frame faces = draw(TAVRO_SCENE_PROBE, c.faces, "fixed").frame;
+        ASSERT_EQ(faces.width, 320);
+        fixed_lines = lines_of(fixed.frame, faces, c.tolerance);
+        shader_lines = lines_of(shader.frame, faces, c.tolerance);
+    }
+    const auto on_band = [&](int x, int y) {
+        if (on_edge(fixed.frame, x, y, 24) || on_edge(shader.frame, x, y, 24)) return true;
+        return !c.faces.empty() && (near_line(fixed_lines, 320, 240, x, y) || near_line(shader_lines, 320, 240, x, y));
+    };
     int differ = 0, off_band = 0, drawn = 0;
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x) {
             drawn += difference(fixed.frame.at(x, y), fixed.frame.at(0, 0)) > 3;
-            if (difference(fixed.frame.at(x, y), shader.frame.at(x, y)) <= GetParam().tolerance) continue;
+            if (difference(fixed.frame.at(x, y), shader.frame.at(x, y)) <= c.tolerance) continue;
             ++differ;
-            off_band += !on_edge(fixed.frame, x, y, 24) && !on_edge(shader.frame, x, y, 24);
+            off_band += !on_band(x, y);
         }
     RecordProperty("band_pixels", differ);
     EXPECT_GT(drawn, 2000) << "the scene shows";
     EXPECT_EQ(off_band, 0) << differ << " pixels differ, " << off_band << " of them away from edges";
-    EXPECT_LT(differ, drawn / 10) << "the band is narrow";
+    if (c.faces.empty()) {
+        EXPECT_LT(differ, drawn / 10) << "the band is narrow";
+        return;
+    }
+    RecordProperty("ink_shader_per_mille_of_fixed", int(1000 * shader_lines.ink / std::max(fixed_lines.ink, 1L)));
+    EXPECT_GT(fixed_lines.ink, 100000) << "the edges show";
+    EXPECT_NEAR(double(shader_lines.ink) / double(fixed_lines.ink), 1.0, 0.25) << "as much ink on both";
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SameScene, ::testing::ValuesIn(kScenes), ParamName());
@@ -123,16 +178,19 @@ TEST_P(RendererChoice, DrawsEveryScene) {
 
 INSTANTIATE_TEST_SUITE_P(Renderers, RendererChoice, ::testing::ValuesIn(kChoices), ParamName());
 
-// The programs' sources compile and link in both dialects they are written for.
+// The programs' sources compile and link in every dialect they are written for.
 struct DialectCase {
     std::string name;
+    tavro::detail::ProgramKind kind;
     tavro::detail::Dialect dialect;
 };
 TAVRO_PRINT_CASE_AS_NAME(DialectCase)
 
 const DialectCase kDialects[] = {
-    {"Glsl120", tavro::detail::Dialect::glsl_120},
-    {"GlslEs300", tavro::detail::Dialect::glsl_es_300},
+    {"SceneGlsl120", tavro::detail::ProgramKind::scene, tavro::detail::Dialect::glsl_120},
+    {"SceneGlslEs300", tavro::detail::ProgramKind::scene, tavro::detail::Dialect::glsl_es_300},
+    {"SceneGlsl150", tavro::detail::ProgramKind::scene, tavro::detail::Dialect::glsl_150},
+    {"EdgesGlsl150", tavro::detail::ProgramKind::edges, tavro::detail::Dialect::glsl_150},
 };
 
 class ShaderSources : public ::testing::TestWithParam<DialectCase> {};
@@ -143,7 +201,8 @@ TEST_P(ShaderSources, CompileAndLink) {
     api.load();
     ASSERT_TRUE(api.complete());
     std::string log;
-    const unsigned program = tavro::detail::make_program(api, GetParam().dialect, log);
+    const unsigned program = tavro::detail::make_program(
+        api, tavro::detail::program_sources(GetParam().kind, GetParam().dialect), log);
     EXPECT_NE(program, 0u) << log;
     if (program) api.delete_program(program);
 }

@@ -10,14 +10,16 @@
 
 namespace tavro::detail {
 
-bool context_has_glsl_120() {
+int context_glsl_version() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
     int major = 0, minor = 0;
-    if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
-    return major > 1 || (major == 1 && minor >= 20);
+    if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return 0;
+    return 100 * major + minor;
 }
 
 namespace {
+
+bool context_has_glsl_120() { return context_glsl_version() >= 120; }
 
 // Whether the current context has what the shader renderer's program needs. The program
 // itself is made with the first mesh of the scene, so that a program without one does

@@ -62,6 +62,10 @@ const Scene kScenes[] = {
     {"lit_smooth", [] { add_dome(24, DRAW_TRIANGLES, true); }},
     {"wireframe", [] { add_dome(16, DRAW_WIREFRAME, false); }},
     {"surface_with_edges", [] { add_dome(16, DRAW_SURFACE_EDGES, true); }},
+    // The faces of the two scenes above without their edges: the wireframe's are the
+    // background's colour.
+    {"wireframe_faces", [] {}},
+    {"surface_faces", [] { add_dome(16, DRAW_TRIANGLES, true); }},
     {"white_background", [] {
          glout.background(1, 1, 1);
          add_dome(24, DRAW_TRIANGLES, true);

@@ -75,7 +75,22 @@ public:
         const void* array(const Buffers& gl, Slot slot) const;
     };
 
+    // A mesh of triangles with its edges: the wireframe (faces of one colour, `face`,
+    // edges in the mesh's colours) or the surface with its edges (faces as the mesh shows
+    // them, lit where `lights`, edges of one colour, `edge`); edges `width` pixels across.
+    struct FaceEdges {
+        bool wireframe;
+        bool lights;
+        bool colours;  // the mesh's colour array is bound
+        float face[4];
+        float edge[4];
+        float width;
+    };
+
 protected:
+    // Draws faces with their edges in one pass where the renderer can (its mesh begun);
+    // false where they are drawn as two, faces pushed back and lines over them.
+    virtual bool faces_with_edges(const Stored&, const FaceEdges&) const { return false; }
     // After a mesh is stored, with the context current.
     virtual void mesh_stored() {}
     // The hooks of a frame's meshes (around all of them) and of one mesh's drawing. begin_mesh() places the mesh (its transform on the
@@ -91,11 +106,13 @@ protected:
     virtual void lit(bool on) const;
     virtual void round_points(bool on, float size) const;
     const Buffers& gl() const { return gl_; }
+    // Draws the mesh's primitives from its bound arrays.
+    void draw_elements(const Stored& st, GLenum primitive) const;
 
 private:
     void draw_one(const CanvasState& s, const SceneMesh& m, const FramePass& pass) const;
-    void draw_elements(const Stored& st, GLenum primitive) const;
     void draw_edges(const Stored& st, float width) const;
+    void draw_with_edges(const SceneMesh& m, const Stored& st, const FramePass& pass, const FaceEdges& look) const;
     void upload(Stored& st);
     void release(Stored& st);
     std::vector<std::pair<mesh_id, Stored>> meshes_;

@@ -179,6 +179,27 @@ void SceneStore::draw_edges(const Stored& st, float width) const {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
+void SceneStore::draw_with_edges(const SceneMesh& m, const Stored& st, const FramePass& pass,
+                                 const FaceEdges& look) const {
+    if (faces_with_edges(st, look)) return;
+    if (look.wireframe) {
+        colour_array(false);
+        constant_colour(look.face);
+    } else {
+        lit(look.lights);
+    }
+    begin_pushed_faces(pass);
+    draw_elements(st, GL_TRIANGLES);
+    colour_array(look.wireframe && look.colours);
+    if (look.wireframe && !look.colours) {
+        float one[4];
+        as_floats(m.colours.data(), one);
+        constant_colour(one);
+    }
+    if (!look.wireframe) constant_colour(look.edge);
+    draw_edges(st, look.width);
+}
+
 void SceneStore::draw_one(const CanvasState& s, const SceneMesh& m, const FramePass& pass) const {
     const Stored* found = find(m.id);
     if (!found || !m.visible) return;
@@ -202,28 +223,17 @@ void SceneStore::draw_one(const CanvasState& s, const SceneMesh& m, const FrameP
         glLineWidth(m.style.line_width * scale);
         draw_elements(st, GL_LINES);
         break;
-    case DRAW_WIREFRAME: {
-        // The faces in the background's colour, as the canvas's wireframe draws them.
+    case DRAW_WIREFRAME:
+    case DRAW_SURFACE_EDGES: {
+        // The wireframe's faces in the background's colour, as the canvas's wireframe
+        // draws them.
         const float* bg = s.drawing.background;
         const float k = pass.premultiplied ? bg[3] : 1;
-        const float face[4] = {bg[0] * k, bg[1] * k, bg[2] * k, bg[3]};
-        colour_array(false);
-        constant_colour(face);
-        begin_pushed_faces(pass);
-        draw_elements(st, GL_TRIANGLES);
-        colour_array(colours);
-        if (!colours) constant_colour(one);
-        draw_edges(st, m.style.line_width * scale);
-        break;
-    }
-    case DRAW_SURFACE_EDGES: {
-        lit(lights);
-        begin_pushed_faces(pass);
-        draw_elements(st, GL_TRIANGLES);
-        const float edge[4] = {m.style.edge_rgb[0], m.style.edge_rgb[1], m.style.edge_rgb[2], 1};
-        colour_array(false);
-        constant_colour(edge);
-        draw_edges(st, m.style.line_width * scale);
+        const float* e = m.style.edge_rgb;
+        const FaceEdges look = {mode == DRAW_WIREFRAME, lights && mode == DRAW_SURFACE_EDGES, colours,
+                                {bg[0] * k, bg[1] * k, bg[2] * k, bg[3]}, {e[0], e[1], e[2], 1},
+                                m.style.line_width * scale};
+        draw_with_edges(m, st, pass, look);
         break;
     }
     default:

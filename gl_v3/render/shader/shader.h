@@ -28,7 +28,9 @@ struct ProgramApi {
     PFNGLGETUNIFORMLOCATIONPROC uniform_location = nullptr;
     PFNGLUNIFORM1IPROC uniform_1i = nullptr;
     PFNGLUNIFORM1FPROC uniform_1f = nullptr;
+    PFNGLUNIFORM2FPROC uniform_2f = nullptr;
     PFNGLUNIFORM3FPROC uniform_3f = nullptr;
+    PFNGLUNIFORM4FPROC uniform_4f = nullptr;
     PFNGLUNIFORMMATRIX3FVPROC uniform_matrix3 = nullptr;
     PFNGLUNIFORMMATRIX4FVPROC uniform_matrix4 = nullptr;
     PFNGLVERTEXATTRIBPOINTERPROC attrib_pointer = nullptr;
@@ -36,17 +38,34 @@ struct ProgramApi {
     PFNGLDISABLEVERTEXATTRIBARRAYPROC disable_attrib = nullptr;
     PFNGLVERTEXATTRIB4FVPROC attrib_4fv = nullptr;
     void load();
-    bool complete() const;
+    bool complete() const { return complete_; }
+
+private:
+    bool complete_ = false;
 };
 
-// The GLSL dialect the programs are compiled in: its version line and the words that
-// differ between GLSL 1.20 and GLSL ES 3.00.
-enum class Dialect { glsl_120, glsl_es_300 };
-// The source of the vertex or fragment program in `dialect`.
-std::string vertex_source(Dialect dialect);
-std::string fragment_source(Dialect dialect);
-// The dialect the current context compiles: GLSL 1.20 where it has GLSL 1.20 or later.
-bool context_has_glsl_120();
+// The entry points the program of edges reads a mesh's arrays through (OpenGL 3.1).
+struct TextureBuffers {
+    PFNGLACTIVETEXTUREPROC active_texture = nullptr;
+    void(APIENTRYP tex_buffer)(GLenum target, GLenum format, GLuint buffer) = nullptr;
+    void load();
+    bool complete() const { return active_texture && tex_buffer; }
+};
+
+// The GLSL dialect a program is compiled in: its version line and the words that differ
+// between GLSL 1.20, GLSL ES 3.00 and GLSL 1.50.
+enum class Dialect { glsl_120, glsl_es_300, glsl_150 };
+// The programs: the scene's (any dialect), and the one that draws triangles with their
+// edges in one pass (always GLSL 1.50: each pixel finds its triangle's corners on the
+// screen by the triangle's number).
+enum class ProgramKind { scene, edges };
+struct ProgramSources {
+    std::string vertex, fragment;
+};
+ProgramSources program_sources(ProgramKind kind, Dialect dialect);
+// The GLSL version of the current context as 100 x major + minor (120, 150, 450...); 0
+// where it has none, or only GLSL ES.
+int context_glsl_version();
 
 class ShaderScene final : public SceneStore {
 public:
@@ -67,18 +86,28 @@ protected:
     void lit(bool on) const override;
     void round_points(bool on, float size) const override;
 
+    bool faces_with_edges(const Stored& st, const FaceEdges& look) const override;
+
 private:
-    // The program, made with the first mesh of a context: a program that draws no mesh
+    // The programs, made with the first mesh of a context: a program that draws no mesh
     // of the scene never compiles one.
-    void make_program_once();
-    int uniform(const char* name) const;
+    void make_programs_once();
+    int uniform(unsigned program, const char* name) const;
+    void load_light(unsigned program, const CanvasState& s) const;
+    void load_matrices(unsigned program) const;
+    void bind_texture_buffer(int unit, unsigned texture, GLenum format, unsigned buffer) const;
+    bool edges_readable(const Stored& st) const;
     ProgramApi api_;
+    TextureBuffers texture_buffers_;
+    unsigned corner_textures_[2] = {0, 0};  // the program of edges' texture buffers
+    int texture_buffer_limit_ = 0;          // texels a texture buffer holds
     unsigned program_ = 0;  // 0: no program (the fixed-function drawing stands in)
-    bool program_failed_ = false;  // the context did not make it: not tried again
+    unsigned edges_ = 0;    // 0: no one-pass edges (they are drawn in two passes)
+    bool programs_tried_ = false;  // made, or the context did not make them: not tried again
 };
 
-// Makes the program of the scene in the current context from its two sources; 0 (with
-// the compiler's or linker's words in `log`) where it fails.
-unsigned make_program(const ProgramApi& api, Dialect dialect, std::string& log);
+// Makes a program in the current context from its sources; 0 (with the compiler's or
+// linker's words in `log`) where it fails.
+unsigned make_program(const ProgramApi& api, const ProgramSources& sources, std::string& log);
 
 }  // namespace tavro::detail
