@@ -268,6 +268,51 @@ TEST_F(SceneTest, PickingNamesTheMeshAndItsVertex) {
     EXPECT_FALSE(none.hit);
 }
 
+// Picking takes what the pixel shows. Two points of one mesh, both 64 px discs: the pixel
+// over the centre of the one behind shows the one in front (its disc covers it), though
+// the spot picked there lies nearer the vertex behind; the pick is the front point
+// itself. The shader renderer draws each pixel's primitive; the fixed-function one finds
+// the nearest vertex and cannot tell.
+TEST_F(SceneTest, PickingTakesThePointWhoseDiscThePixelShows) {
+    if (std::string(glout.renderer()) != "shader") GTEST_SKIP() << "the fixed-function renderer picks the nearest vertex";
+    const Spot front = project(0, 0, 1);
+    // Behind, 24 pixels to the right of the front one's middle as the window shows it.
+    const double right = 24.0 / (project(1, 0, 0.9).x - project(0, 0, 0.9).x);
+    const mesh_id points = glout.add_mesh({0, 0, 1, static_cast<float>(right), 0, 0.9f}, {}, DRAW_POINTS,
+                                          {1, 0, 0, 0, 1, 0});
+    mesh_style look = glout.get_mesh_style(points);
+    look.point_size = 64;
+    ASSERT_TRUE(glout.set_mesh_style(points, look));
+    const Spot behind = project(right, 0, 0.9);
+    ASSERT_NEAR(behind.x - front.x, 24, 1);
+    EXPECT_EQ(colour_at(frame("covered_point"), behind), kRed) << "the front disc covers the one behind";
+    const pick_result p = glout.pick_pixel(behind.x, behind.y);
+    ASSERT_TRUE(p.hit);
+    EXPECT_EQ(p.mesh, points);
+    EXPECT_EQ(p.vertex, 0u);
+    EXPECT_NEAR(p.r, 1, 0.01);
+    EXPECT_NEAR(p.x, 0, 1e-5);
+    EXPECT_NEAR(p.z, 1, 1e-5);
+}
+
+// A wide line is picked at its side, a few pixels from its middle, as wide as it shows;
+// a pixel just past its side shows nothing.
+TEST_F(SceneTest, PickingReachesTheSideOfAWideLine) {
+    const mesh_id line = glout.add_mesh({-1, 0, 0, 1, 0, 0}, {0, 1}, DRAW_LINES, {0, 1, 0});
+    mesh_style look = glout.get_mesh_style(line);
+    look.line_width = 9;
+    ASSERT_TRUE(glout.set_mesh_style(line, look));
+    const Spot middle = project(0.5, 0, 0);
+    const Frame& f = frame("wide_line");
+    ASSERT_EQ(colour_at(f, {middle.x, middle.y - 3}), kGreen);
+    ASSERT_EQ(colour_at(f, {middle.x, middle.y - 8}), kBlack);
+    const pick_result side = glout.pick_pixel(middle.x, middle.y - 3);
+    EXPECT_TRUE(side.hit);
+    EXPECT_EQ(side.mesh, line);
+    EXPECT_EQ(side.vertex, 1u);
+    EXPECT_FALSE(glout.pick_pixel(middle.x, middle.y - 8).hit);
+}
+
 // fit_view() takes every visible mesh: two far apart both show, wholly inside the window.
 TEST_F(SceneTest, FitCoversMeshesFarApart) {
     add_square(1, 0, {1, 0, 0});

@@ -58,6 +58,14 @@ pick_result nearest_vertex(const detail::MeshState& m, const double (&point)[3])
             0};
 }
 
+// The pick of `point` on mesh `m` of the scene, at its program vertex `vertex`.
+pick_result scene_pick(const detail::SceneMesh& m, std::uint32_t vertex, const double (&point)[3]) {
+    const std::uint8_t* c = m.one_colour() ? m.colours.data() : &m.colours[4 * std::size_t(vertex)];
+    return {true,        static_cast<float>(point[0]), static_cast<float>(point[1]), static_cast<float>(point[2]),
+            vertex,      c[0] / 255.0f,                c[1] / 255.0f,                c[2] / 255.0f,
+            m.id};
+}
+
 // The drawn vertex of a mesh of the scene nearest to `point` (scene coordinates), with
 // its number and colour: its positions read back and placed by its transform.
 pick_result nearest_scene_vertex(const detail::CanvasState& s, const detail::SceneMesh& m, const double (&point)[3]) {
@@ -70,11 +78,22 @@ pick_result nearest_scene_vertex(const detail::CanvasState& s, const detail::Sce
         const double d = squared_distance(p, point);
         if (d < nearest) nearest = d, vertex = number, found = true;
     });
-    if (!found) return {};
-    const std::uint8_t* c = m.one_colour() ? m.colours.data() : &m.colours[4 * std::size_t(vertex)];
-    return {true,        static_cast<float>(point[0]), static_cast<float>(point[1]), static_cast<float>(point[2]),
-            vertex,      c[0] / 255.0f,                c[1] / 255.0f,                c[2] / 255.0f,
-            m.id};
+    return found ? scene_pick(m, vertex, point) : pick_result{};
+}
+
+// The corner of the primitive that the renderer found at the pixel nearest to `point`
+// (scene coordinates), with its number and colour; a point's pick is the point itself.
+pick_result nearest_corner(const detail::SceneMesh& m, const detail::PixelHit& hit, double (&point)[3]) {
+    double nearest = std::numeric_limits<double>::infinity();
+    std::uint32_t vertex = 0;
+    for (int c = 0; c < hit.corners; ++c) {
+        float placed[3];
+        detail::place_in_scene(m, hit.positions[c], placed);
+        if (m.kind == detail::MeshKind::points) std::copy_n(placed, 3, point);
+        const double d = squared_distance(placed, point);
+        if (d < nearest) nearest = d, vertex = detail::program_vertex(m, hit.drawn[c]);
+    }
+    return scene_pick(m, vertex, point);
 }
 
 bool anything_drawn(const detail::CanvasState& s) {
@@ -95,7 +114,7 @@ pick_result GLcanvas::pick_pixel(int x, int y) {
     if (!(hit.depth < 1) || !unproject(s, x + 0.5, row + 0.5, hit.depth, point)) return {};
     if (hit.mesh == 0) return nearest_vertex(s.mesh, point);
     for (const detail::SceneMesh& m : s.scene.meshes)
-        if (m.id == hit.mesh) return nearest_scene_vertex(s, m, point);
+        if (m.id == hit.mesh) return hit.corners ? nearest_corner(m, hit, point) : nearest_scene_vertex(s, m, point);
     return {};
 }
 

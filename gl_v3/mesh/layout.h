@@ -63,6 +63,14 @@ void for_each_drawn_vertex(const MeshState& m, F f) {
     }
 }
 
+// The position `p` of a vertex of mesh `m` (as the program gave it) in the scene's
+// coordinates: placed by the mesh's transform.
+inline void place_in_scene(const SceneMesh& m, const float* p, float (&scene)[3]) {
+    const float* a = m.model;
+    const float w = a[15];
+    for (int r = 0; r < 3; ++r) scene[r] = (a[r] * p[0] + a[4 + r] * p[1] + a[8 + r] * p[2] + a[12 + r]) / w;
+}
+
 // Calls f(position, vertex) for every drawn vertex of a mesh of the scene (each time a
 // kept primitive uses it; every vertex of a point mesh without indices), its position
 // (x, y, z) in the scene's coordinates: `positions` (the program's, three a vertex)
@@ -72,12 +80,8 @@ void for_each_drawn_scene_vertex(const SceneMesh& m, const std::vector<float>& p
     const auto visit = [&](std::uint32_t v) {
         const float* p = &positions[3 * std::size_t(v)];
         if (!m.moved) return f(p, v);
-        const float* a = m.model;
-        const float placed[3] = {a[0] * p[0] + a[4] * p[1] + a[8] * p[2] + a[12],
-                                 a[1] * p[0] + a[5] * p[1] + a[9] * p[2] + a[13],
-                                 a[2] * p[0] + a[6] * p[1] + a[10] * p[2] + a[14]};
-        const float w = a[15];
-        const float scene[3] = {placed[0] / w, placed[1] / w, placed[2] / w};
+        float scene[3];
+        place_in_scene(m, p, scene);
         f(scene, v);
     };
     if (positions.size() < 3 * m.vertex_count) return;

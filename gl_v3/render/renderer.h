@@ -27,6 +27,13 @@ std::size_t picture_bytes(const CanvasState& s, PixelFormat format);
 struct PixelHit {
     float depth = 1;
     mesh_id mesh = 0;
+    // The primitive the pixel shows, where the renderer tells it (for a mesh of the
+    // scene): its drawn vertices (`corners`: 1 for a point, 2 for a segment, 3 for a
+    // triangle; 0: not told) and their positions as the mesh has them (before its
+    // transform).
+    int corners = 0;
+    std::uint32_t drawn[3] = {0, 0, 0};
+    float positions[3][3] = {};
 };
 
 // How a picture is sampled: `samples` a pixel (0: one) at `scale` times the window's size.
@@ -74,8 +81,10 @@ public:
     virtual void draw_frame(const CanvasState& s, DrawMode mode, const OverlayList& overlays) = 0;
 
     // What the frame shows at buffer pixel (x, row), rows from the bottom: its depth (0
-    // near to 1 far; 1 over the background) and the mesh there (0 for the canvas's own);
-    // drawn at that pixel only, with no colour written.
+    // near to 1 far; 1 over the background), the mesh there (0 for the canvas's own) and,
+    // where the renderer can tell, its primitive there; drawn at that pixel (and the few
+    // around it that a point or a wide line may reach it from) only, with no colour
+    // written to the window.
     virtual PixelHit hit_at(const CanvasState& s, int x, int row) = 0;
 
     // The meshes of the scene. store_mesh() takes a mesh's drawn arrays, replacing what

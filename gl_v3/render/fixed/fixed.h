@@ -7,6 +7,7 @@
 
 #include <SDL_opengl.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,16 @@ public:
         float width;
     };
 
+    // Finds what the frame shows at buffer pixel (x, row) by drawing what each pixel shows
+    // (the mesh and its primitive) rather than its colour, in one pass over every mesh
+    // (`canvas_depth` draws the canvas's mesh into the depth alone, through the pass it
+    // is given); false where the renderer cannot (the caller then finds the depth of each
+    // mesh in turn).
+    virtual bool hit_by_ids(const CanvasState&, const FramePass&, int /*x*/, int /*row*/,
+                            const std::function<void(const FramePass&)>& /*canvas_depth*/, PixelHit&) const {
+        return false;
+    }
+
 protected:
     // Draws faces with their edges in one pass where the renderer can (its mesh begun);
     // false where they are drawn as two, faces pushed back and lines over them.
@@ -96,7 +107,7 @@ protected:
     // The hooks of a frame's meshes (around all of them) and of one mesh's drawing. begin_mesh() places the mesh (its transform on the
     // model-view matrix) and binds its positions, its colours where `colours` and its
     // normals where `normals`; end_mesh() undoes all of it.
-    virtual void begin_scene(const CanvasState&) const {}
+    virtual void begin_scene(const CanvasState&, const FramePass&) const {}
     virtual void end_scene() const {}
     virtual void begin_mesh(const SceneMesh& m, const Stored& st, bool colours, bool normals) const;
     virtual void end_mesh(const Stored& st) const;
@@ -106,6 +117,7 @@ protected:
     virtual void lit(bool on) const;
     virtual void round_points(bool on, float size) const;
     const Buffers& gl() const { return gl_; }
+    const Stored* find(mesh_id id) const;
     // Draws the mesh's primitives from its bound arrays.
     void draw_elements(const Stored& st, GLenum primitive) const;
 
@@ -117,7 +129,6 @@ private:
     void release(Stored& st);
     std::vector<std::pair<mesh_id, Stored>> meshes_;
     Stored* find(mesh_id id);
-    const Stored* find(mesh_id id) const;
     Buffers gl_;  // complete while a context is current that has buffer objects
 };
 
@@ -140,6 +151,7 @@ struct FramePass {
     const SceneStore* scene = nullptr;  // the meshes of the scene, drawn after the canvas's
     float size_scale = 1;               // their point sizes and line widths grown for a picture
     bool depth_only = false;            // picking: faces and marks for their depth alone
+    bool ids = false;                   // picking: each pixel's mesh and primitive drawn (with depth_only)
 };
 
 class FixedFunctionRenderer final : public Renderer {
@@ -196,6 +208,20 @@ template <class Function>
 void load_gl_function(Function& f, const char* name) {
     f = reinterpret_cast<Function>(platform::gl_function(name));
 }
+
+// Loads a set of entry points one by one and tells whether every one was found.
+class EntryPoints {
+public:
+    template <class Function>
+    void operator()(Function& f, const char* name) {
+        load_gl_function(f, name);
+        all_ = all_ && f;
+    }
+    bool all() const { return all_; }
+
+private:
+    bool all_ = true;
+};
 
 // render/fixed/overlay.cpp
 // The overlay pass over the frame in the bound buffer (window pixels from the top-left,

@@ -114,6 +114,13 @@ void FixedFunctionRenderer::draw_frame(const CanvasState& s, DrawMode mode, cons
 }
 
 PixelHit FixedFunctionRenderer::hit_at(const CanvasState& s, int x, int row) {
+    const DrawMode canvas_mode = s.mesh.mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : s.mesh.mode;
+    const auto canvas_depth = [&](const FramePass& pass) {
+        if (!s.mesh.vertices.empty()) draw_mesh(s, canvas_mode, pass);
+    };
+    PixelHit hit;
+    if (scene_->hit_by_ids(s, window_pass_, x, row, canvas_depth, hit)) return hit;
+
     // OpenGL state contract: colour writes and lighting off (no colour is kept, so none is
     // worked out) and the scissor box around the one pixel while each mesh is drawn there
     // alone; all three are put back as they were. A wireframe is drawn as its faces
@@ -131,7 +138,6 @@ PixelHit FixedFunctionRenderer::hit_at(const CanvasState& s, int x, int row) {
     glScissor(x, row, 1, 1);
     glEnable(GL_SCISSOR_TEST);
 
-    PixelHit hit;
     const auto depth_of = [&](auto draw, mesh_id mesh) {
         glClear(GL_DEPTH_BUFFER_BIT);
         draw();
@@ -139,8 +145,7 @@ PixelHit FixedFunctionRenderer::hit_at(const CanvasState& s, int x, int row) {
         glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
         if (depth < hit.depth) hit = {depth, mesh};
     };
-    if (!s.mesh.vertices.empty())
-        depth_of([&] { draw_mesh(s, s.mesh.mode == DRAW_WIREFRAME ? DRAW_TRIANGLES : s.mesh.mode, window_pass_); }, 0);
+    if (!s.mesh.vertices.empty()) depth_of([&] { canvas_depth(window_pass_); }, 0);
     if (!s.scene.meshes.empty()) {
         FramePass depth_pass = window_pass_;
         depth_pass.depth_only = true;

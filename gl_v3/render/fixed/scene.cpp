@@ -316,7 +316,7 @@ void SceneStore::draw(const CanvasState& s, const FramePass& pass, mesh_id only)
     glDisable(GL_LIGHTING);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glEnable(GL_NORMALIZE);
-    begin_scene(s);
+    begin_scene(s, pass);
     for (const SceneMesh& m : s.scene.meshes)
         if (only == 0 || m.id == only) draw_one(s, m, pass);
     end_scene();

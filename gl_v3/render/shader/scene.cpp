@@ -85,11 +85,7 @@ GLuint linked(const ProgramApi& api, const GLuint (&stages)[2], std::string& log
 }  // namespace
 
 void ProgramApi::load() {
-    complete_ = true;
-    const auto get = [this](auto& f, const char* name) {
-        load_gl_function(f, name);
-        complete_ = complete_ && f;
-    };
+    EntryPoints get;
     get(create_shader, "glCreateShader");
     get(shader_source, "glShaderSource");
     get(compile_shader, "glCompileShader");
@@ -116,6 +112,7 @@ void ProgramApi::load() {
     get(enable_attrib, "glEnableVertexAttribArray");
     get(disable_attrib, "glDisableVertexAttribArray");
     get(attrib_4fv, "glVertexAttrib4fv");
+    complete_ = get.all();
 }
 
 unsigned make_program(const ProgramApi& api, const ProgramSources& sources, std::string& log) {
@@ -135,7 +132,9 @@ void ShaderScene::make_programs_once() {
     programs_tried_ = true;
     std::string log;
     program_ = make_program(api_, program_sources(ProgramKind::scene, Dialect::glsl_120), log);
-    if (!program_ || context_glsl_version() < 150 || !texture_buffers_.complete()) return;
+    if (!program_ || context_glsl_version() < 150) return;
+    if (id_buffers_.complete()) ids_ = make_program(api_, program_sources(ProgramKind::ids, Dialect::glsl_150), log);
+    if (!texture_buffers_.complete()) return;
     edges_ = make_program(api_, program_sources(ProgramKind::edges, Dialect::glsl_150), log);
     if (!edges_) return;
     api_.use_program(edges_);
@@ -149,6 +148,7 @@ void ShaderScene::make_programs_once() {
 void ShaderScene::give_to_gl() {
     api_.load();
     texture_buffers_.load();
+    id_buffers_.load();
     programs_tried_ = false;
     SceneStore::give_to_gl();
     if (!empty()) make_programs_once();
@@ -157,7 +157,7 @@ void ShaderScene::give_to_gl() {
 void ShaderScene::mesh_stored() { make_programs_once(); }
 
 void ShaderScene::take_back() {
-    for (unsigned* p : {&program_, &edges_})
+    for (unsigned* p : {&program_, &edges_, &ids_})
         if (*p) api_.delete_program(*p), *p = 0;
     if (corner_textures_[0]) glDeleteTextures(2, corner_textures_);
     corner_textures_[0] = corner_textures_[1] = 0;
@@ -193,13 +193,15 @@ void ShaderScene::load_matrices(unsigned program) const {
     api_.uniform_matrix3(uniform(program, "u_normal_matrix"), 1, GL_FALSE, normal);
 }
 
-void ShaderScene::begin_scene(const CanvasState& s) const {
-    // OpenGL state contract: the scene's program is in use, with point sprites and the
-    // program's point size on, from here to end_scene(), which puts all three back off;
-    // the program of edges is used for a mesh's draw alone (faces_with_edges()).
+void ShaderScene::begin_scene(const CanvasState& s, const FramePass& pass) const {
+    // OpenGL state contract: the scene's program (or, picking, the ids program) is in
+    // use, with point sprites and the program's point size on, from here to end_scene(),
+    // which puts all three back off; the program of edges is used for a mesh's draw alone
+    // (faces_with_edges()).
     if (!ready()) return;
-    if (edges_) load_light(edges_, s);
-    load_light(program_, s);
+    active_ = pass.ids && ids_ ? ids_ : program_;
+    if (edges_ && !pass.ids) load_light(edges_, s);
+    load_light(active_, s);
     glEnable(kPointSprite);
     glEnable(kProgramPointSize);
 }
@@ -215,7 +217,7 @@ void ShaderScene::begin_mesh(const SceneMesh& m, const Stored& st, bool colours,
     if (!ready()) return SceneStore::begin_mesh(m, st, colours, normals);
     glPushMatrix();
     if (m.moved) glMultMatrixf(m.model);
-    load_matrices(program_);
+    load_matrices(active_);
     api_.enable_attrib(position_attribute);
     api_.attrib_pointer(position_attribute, 3, GL_FLOAT, GL_FALSE, 0, st.array(gl(), positions_slot));
     colour_array(colours);
@@ -227,9 +229,11 @@ void ShaderScene::begin_mesh(const SceneMesh& m, const Stored& st, bool colours,
         api_.attrib_pointer(normal_attribute, 3, GL_SHORT, GL_TRUE, 8, st.array(gl(), normals_slot));
     }
     // Which normal a lit face takes: the mesh's, or its own plane's.
-    api_.uniform_1i(uniform(program_, "u_normals"), normals ? 1 : 0);
-    api_.uniform_1i(uniform(program_, "u_lighting"), 0);
-    api_.uniform_1i(uniform(program_, "u_round"), 0);
+    api_.uniform_1i(uniform(active_, "u_normals"), normals ? 1 : 0);
+    // Picking: the mesh's number, as the ids program writes it (its bits kept whole).
+    api_.uniform_1i(uniform(active_, "u_mesh"), static_cast<GLint>(m.id));
+    api_.uniform_1i(uniform(active_, "u_lighting"), 0);
+    api_.uniform_1i(uniform(active_, "u_round"), 0);
 }
 
 void ShaderScene::end_mesh(const Stored& st) const {
@@ -256,13 +260,13 @@ void ShaderScene::constant_colour(const float (&rgba)[4]) const {
 
 void ShaderScene::lit(bool on) const {
     if (!ready()) return SceneStore::lit(on);
-    api_.uniform_1i(uniform(program_, "u_lighting"), on ? 1 : 0);
+    api_.uniform_1i(uniform(active_, "u_lighting"), on ? 1 : 0);
 }
 
 void ShaderScene::round_points(bool on, float size) const {
     if (!ready()) return SceneStore::round_points(on, size);
-    api_.uniform_1i(uniform(program_, "u_round"), on ? 1 : 0);
-    api_.uniform_1f(uniform(program_, "u_point_size"), size);
+    api_.uniform_1i(uniform(active_, "u_round"), on ? 1 : 0);
+    api_.uniform_1f(uniform(active_, "u_point_size"), size);
 }
 
 void TextureBuffers::load() {
@@ -319,7 +323,7 @@ bool ShaderScene::faces_with_edges(const Stored& st, const FaceEdges& look) cons
     bind_texture_buffer(kIndicesUnit, 0, kR32UI, 0);
     bind_texture_buffer(kPositionsUnit, 0, kR32F, 0);
     texture_buffers_.active_texture(GL_TEXTURE0);
-    api_.use_program(program_);
+    api_.use_program(active_);
     return true;
 }
 

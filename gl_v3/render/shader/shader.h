@@ -52,13 +52,34 @@ struct TextureBuffers {
     bool complete() const { return active_texture && tex_buffer; }
 };
 
+// The entry points of framebuffers with whole-number colours (OpenGL 3.0), where picking
+// draws what each pixel shows.
+struct IdBufferApi {
+    PFNGLGENFRAMEBUFFERSEXTPROC gen_framebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFEREXTPROC bind_framebuffer = nullptr;
+    PFNGLDELETEFRAMEBUFFERSEXTPROC delete_framebuffers = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC check_status = nullptr;
+    PFNGLGENRENDERBUFFERSEXTPROC gen_renderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFEREXTPROC bind_renderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEEXTPROC storage = nullptr;
+    PFNGLDELETERENDERBUFFERSEXTPROC delete_renderbuffers = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC attach = nullptr;
+    void(APIENTRYP clear_uint)(GLenum buffer, GLint draw_buffer, const GLuint* value) = nullptr;
+    void load();
+    bool complete() const { return complete_; }
+
+private:
+    bool complete_ = false;
+};
+
 // The GLSL dialect a program is compiled in: its version line and the words that differ
 // between GLSL 1.20, GLSL ES 3.00 and GLSL 1.50.
 enum class Dialect { glsl_120, glsl_es_300, glsl_150 };
-// The programs: the scene's (any dialect), and the one that draws triangles with their
-// edges in one pass (always GLSL 1.50: each pixel finds its triangle's corners on the
-// screen by the triangle's number).
-enum class ProgramKind { scene, edges };
+// The programs: the scene's (any dialect); the one that draws triangles with their edges
+// in one pass (each pixel finds its triangle's corners on the screen by the triangle's
+// number); the one that draws each pixel's mesh and primitive for picking. The last two
+// are always GLSL 1.50, for the primitive's number.
+enum class ProgramKind { scene, edges, ids };
 struct ProgramSources {
     std::string vertex, fragment;
 };
@@ -77,7 +98,7 @@ public:
 
 protected:
     void mesh_stored() override;
-    void begin_scene(const CanvasState& s) const override;
+    void begin_scene(const CanvasState& s, const FramePass& pass) const override;
     void end_scene() const override;
     void begin_mesh(const SceneMesh& m, const Stored& st, bool colours, bool normals) const override;
     void end_mesh(const Stored& st) const override;
@@ -87,6 +108,8 @@ protected:
     void round_points(bool on, float size) const override;
 
     bool faces_with_edges(const Stored& st, const FaceEdges& look) const override;
+    bool hit_by_ids(const CanvasState& s, const FramePass& pass, int x, int row,
+                    const std::function<void(const FramePass&)>& canvas_depth, PixelHit& hit) const override;
 
 private:
     // The programs, made with the first mesh of a context: a program that draws no mesh
@@ -95,6 +118,7 @@ private:
     int uniform(unsigned program, const char* name) const;
     void load_light(unsigned program, const CanvasState& s) const;
     void load_matrices(unsigned program) const;
+    void read_primitive(const SceneMesh& m, std::uint32_t primitive, PixelHit& hit) const;
     void bind_texture_buffer(int unit, unsigned texture, GLenum format, unsigned buffer) const;
     bool edges_readable(const Stored& st) const;
     ProgramApi api_;
@@ -103,6 +127,9 @@ private:
     int texture_buffer_limit_ = 0;          // texels a texture buffer holds
     unsigned program_ = 0;  // 0: no program (the fixed-function drawing stands in)
     unsigned edges_ = 0;    // 0: no one-pass edges (they are drawn in two passes)
+    unsigned ids_ = 0;      // 0: no picking by ids (the depth of each mesh in turn)
+    IdBufferApi id_buffers_;
+    mutable unsigned active_ = 0;  // the program the hooks set up: the scene's, or the ids program
     bool programs_tried_ = false;  // made, or the context did not make them: not tried again
 };
 

@@ -35,7 +35,7 @@ void main() {
 // Lights each pixel as the fixed-function light does each vertex: the colour times the
 // ambient part plus the diffuse part facing the light, at most full strength. A flat face
 // takes the normal of its plane on the screen (towards the viewer); a smooth one its
-// normal, turned towards the side that shows. Round points keep the pixels of a disc.
+// normal, turned towards the side that shows.
 // With EDGES, a pixel within half the edge width of its triangle's nearest edge takes the
 // edge's colour, blended over one pixel's width (anti-aliased): the edges are the
 // vertices' colours over faces of one colour (the wireframe), or one colour over the lit
@@ -44,9 +44,9 @@ void main() {
 // placed on the screen as the vertex stage places them; a triangle that reaches behind
 // the eye has no place on the screen to measure from, and shows no edge.
 const char* const kFragment = R"(
+void keep_disc();
 uniform int u_lighting;
 uniform int u_normals;
-uniform int u_round;
 uniform vec3 u_light;
 uniform float u_ambient;
 uniform float u_diffuse;
@@ -88,10 +88,7 @@ vec4 lit(vec4 c) {
     return vec4(min(c.rgb * (u_ambient + u_diffuse * d), vec3(1.0)), c.a);
 }
 void main() {
-    if (u_round == 1) {
-        vec2 d = gl_PointCoord - vec2(0.5);
-        if (dot(d, d) > 0.25) discard;
-    }
+    keep_disc();
 #ifdef EDGES
     float cover = clamp(0.5 * u_edge_width + 0.5 - nearest_edge(), 0.0, 1.0);
     vec4 face = u_plain_faces == 1 ? u_face_colour : lit(v_colour);
@@ -100,6 +97,29 @@ void main() {
 #else
     FRAG_COLOUR = lit(v_colour);
 #endif
+}
+)";
+
+// Round points keep the pixels of a disc (in the fragment stage of every program).
+const char* const kDisc = R"(
+uniform int u_round;
+void keep_disc() {
+    if (u_round == 1) {
+        vec2 d = gl_PointCoord - vec2(0.5);
+        if (dot(d, d) > 0.25) discard;
+    }
+}
+)";
+
+// Writes what each pixel shows for picking: the mesh's number (u_mesh) and the number of
+// its primitive there, in a buffer of two whole numbers a pixel.
+const char* const kIds = R"(
+void keep_disc();
+uniform int u_mesh;
+out uvec2 id;
+void main() {
+    keep_disc();
+    id = uvec2(uint(u_mesh), uint(gl_PrimitiveID));
 }
 )";
 
@@ -126,10 +146,15 @@ const char* fragment_prefix(Dialect dialect) {
 }  // namespace
 
 ProgramSources program_sources(ProgramKind kind, Dialect dialect) {
-    if (kind == ProgramKind::scene) return {vertex_prefix(dialect) + std::string(kVertex),
-                                            fragment_prefix(dialect) + std::string(kFragment)};
-    return {vertex_prefix(Dialect::glsl_150) + std::string(kVertex),
-            fragment_prefix(Dialect::glsl_150) + std::string("#define EDGES\n") + kFragment};
+    const std::string vertex = vertex_prefix(kind == ProgramKind::scene ? dialect : Dialect::glsl_150);
+    switch (kind) {
+    case ProgramKind::scene: return {vertex + kVertex, fragment_prefix(dialect) + std::string(kFragment) + kDisc};
+    case ProgramKind::edges:
+        return {vertex + kVertex,
+                fragment_prefix(Dialect::glsl_150) + std::string("#define EDGES\n") + kFragment + kDisc};
+    case ProgramKind::ids: break;
+    }
+    return {vertex + kVertex, "#version 150\n" + std::string(kIds) + kDisc};
 }
 
 }  // namespace tavro::detail
