@@ -735,6 +735,21 @@ public:
     // Thread: main thread.
     void light(light_place where, float ambient);
 
+    // The light's specular part: a white highlight where a lit surface turns the light
+    // towards the eye (the half-way rule of Blinn and Phong, the eye far away), on top of
+    // the ambient and diffuse parts of light(). The shader renderer works it out at each
+    // pixel; the fixed-function one at each vertex, as OpenGL's own light does.
+    // Units: strength is the highlight's brightness at its peak, from 0 (none: the
+    //        default) to 1 (full white); shininess its tightness, from 1 (broad) to 128
+    //        (a small bright spot), 32 by default. Values outside are clamped; NaN gives
+    //        0 and 32.
+    // Expects: any values, before or after open().
+    // Leaves: the light's place and ambient part, the lighting switch, the mesh and the
+    //         view as they are; shows only on lit triangles. Does not redraw. A second
+    //         open() keeps it.
+    // Thread: main thread.
+    void specular(float strength, float shininess = 32);
+
     // The background: the colour that every frame starts from, in the window and in
     // every picture. Black and opaque until it is called (today's picture).
     // Units: r, g, b and alpha from 0 to 1; values outside are clamped, NaN gives 0 (1 for

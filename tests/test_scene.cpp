@@ -205,6 +205,47 @@ TEST_F(SceneTest, WireframeFacesHideLinesBehindThem) {
     EXPECT_EQ(colour_at(f, project(0.1, 0.25, -0.5)), kBlack) << "behind its faces";
 }
 
+// The specular part, on a blue square that faces the viewer, as a mesh of the scene and as
+// the canvas's own mesh: at the eye the highlight covers the whole square (its normal is
+// half-way between the light and the eye) and adds its strength to red and green; beside
+// the eye it adds the strength times the cosine of 22.5 degrees to the shininess.
+struct SpecularCase {
+    std::string name;
+    light_place light;
+    float strength, shininess;
+    bool canvas_mesh;
+    Colour seen;
+};
+TAVRO_PRINT_CASE_AS_NAME(SpecularCase)
+
+const SpecularCase kSpecularCases[] = {
+    {"NoneByDefault", light_at_eye, 0, 32, false, {0, 0, 255}},
+    {"AtTheEyeHalf", light_at_eye, 0.5f, 32, false, {128, 128, 255}},
+    {"BesideTheEyeBroad", light_beside, 1, 1, false, {236, 236, 255}},
+    {"BesideTheEyeTight", light_beside, 1, 128, false, {0, 0, 255}},
+    {"NaNGivesNone", light_at_eye, std::nanf(""), 32, false, {0, 0, 255}},
+    {"CanvasMeshAtTheEyeHalf", light_at_eye, 0.5f, 32, true, {128, 128, 255}},
+};
+
+class SceneSpecular : public SceneTest, public ::testing::WithParamInterface<SpecularCase> {};
+
+TEST_P(SceneSpecular, AddsAWhiteHighlight) {
+    const SpecularCase& c = GetParam();
+    if (c.canvas_mesh) {
+        const Square sq = square(1, 0);
+        glout.setVertices(sq.positions, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, sq.indices, DRAW_TRIANGLES);
+    } else {
+        add_square(1, 0, {0, 0, 1});
+    }
+    glout.lighting(true);
+    glout.light(c.light, 0.4f);
+    glout.specular(c.strength, c.shininess);
+    const Colour seen = colour_at(frame("specular_" + c.name), project(0.3, -0.4, 0));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(seen[k], c.seen[k], 3) << "component " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, SceneSpecular, ::testing::ValuesIn(kSpecularCases), ParamName());
+
 // Lit meshes: flat faces show one shade each, smooth ones vary across a face; the light
 // reaches both sides of a face.
 TEST_F(SceneTest, LitFlatAndSmoothShading) {

@@ -177,6 +177,8 @@ struct FrameShape {
     bool lighting;
     light_place light;
     float ambient;
+    float specular;
+    float shininess;
     bool smooth_edges;
     float point_size;
     float background[4];
@@ -187,6 +189,8 @@ struct DrawingState {
     bool lighting = false;  // the lighting switch last chosen with lighting()
     light_place light = light_beside;  // light(): where the light comes from
     float ambient = 0.4f;              // and the share of colour without direct light
+    float specular = 0;                // specular(): the highlight's strength (0: none)
+    float shininess = 32;              // and its tightness
     float point_size = 1;   // pixels across a point
     // The colour every frame starts from, (r, g, b, alpha) from 0 to 1; black and opaque
     // until background() is called.

@@ -22,7 +22,8 @@ namespace {
 detail::FrameShape shape_of(const detail::CanvasState& s) {
     detail::FrameShape shape{s.window.made,          s.mesh.version,      s.scene.version, s.text.version,
                              {},                     s.mesh.mode,         s.drawing.lighting,
-                             s.drawing.light,        s.drawing.ambient,   s.drawing.smooth_edges,
+                             s.drawing.light,        s.drawing.ambient,   s.drawing.specular,
+                             s.drawing.shininess,    s.drawing.smooth_edges,
                              s.drawing.point_size,   {}};
     std::copy(s.view.modelview, s.view.modelview + 16, shape.modelview);
     std::copy(s.drawing.background, s.drawing.background + 4, shape.background);
@@ -33,7 +34,7 @@ bool same_shape(const detail::FrameShape& a, const detail::FrameShape& b) {
     return a.window_made == b.window_made && a.mesh_version == b.mesh_version && a.scene_version == b.scene_version &&
            a.overlay_version == b.overlay_version &&
            std::equal(a.modelview, a.modelview + 16, b.modelview) && a.mode == b.mode && a.lighting == b.lighting &&
-           a.light == b.light && a.ambient == b.ambient &&
+           a.light == b.light && a.ambient == b.ambient && a.specular == b.specular && a.shininess == b.shininess &&
            a.smooth_edges == b.smooth_edges && a.point_size == b.point_size &&
            std::equal(a.background, a.background + 4, b.background);
 }
@@ -128,6 +129,13 @@ void GLcanvas::light(light_place where, float ambient) {
     detail::DrawingState& d = state->drawing;
     d.light = where == light_at_eye ? light_at_eye : light_beside;
     d.ambient = unit_value(ambient, 0.4f);
+    if (detail::Renderer* r = open_renderer(*state)) r->apply_light(*state);
+}
+
+void GLcanvas::specular(float strength, float shininess) {
+    detail::DrawingState& d = state->drawing;
+    d.specular = unit_value(strength, 0);
+    d.shininess = shininess >= 1 ? std::min(shininess, 128.0f) : shininess < 1 ? 1.0f : 32.0f;
     if (detail::Renderer* r = open_renderer(*state)) r->apply_light(*state);
 }
 

@@ -91,7 +91,8 @@ void FixedFunctionRenderer::apply_light(const CanvasState& s) {
     // the direction (1, 0, 1) beside the eye, or (0, 0, 1), the line of sight, at it. The
     // ambient part is OpenGL's global ambient (its default 0.2, less for a smaller part)
     // plus light 1's ambient for the rest; the diffuse strength is 1 beside the eye and
-    // 1 - ambient at it, so that a surface facing the eye gets its full colour, no more.
+    // 1 - ambient at it, so that a surface facing the eye gets its full colour, no more;
+    // the specular part as specular() asks.
     const bool at_eye = s.drawing.light == light_at_eye;
     const float ambient = s.drawing.ambient;
     const float global = std::min(ambient, 0.2f), own = ambient - global;
@@ -100,6 +101,8 @@ void FixedFunctionRenderer::apply_light(const CanvasState& s) {
     const GLfloat model_ambient[4] = {global, global, global, 1};
     const GLfloat light_ambient[4] = {own, own, own, 1};
     const GLfloat light_diffuse[4] = {diffuse, diffuse, diffuse, 0};
+    const float k = s.drawing.specular;
+    const GLfloat light_specular[4] = {k, k, k, 1}, white[4] = {1, 1, 1, 1};
     glPushMatrix();
     glLoadIdentity();
     glLightfv(GL_LIGHT1, GL_POSITION, position);
@@ -107,6 +110,11 @@ void FixedFunctionRenderer::apply_light(const CanvasState& s) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, model_ambient);
     glLightfv(GL_LIGHT1, GL_AMBIENT, light_ambient);
     glLightfv(GL_LIGHT1, GL_DIFFUSE, light_diffuse);
+    // The specular part: light 1's (none by default) on a white specular material of
+    // both faces, as tight as asked.
+    glLightfv(GL_LIGHT1, GL_SPECULAR, light_specular);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, s.drawing.shininess);
 }
 
 void FixedFunctionRenderer::apply_background(const CanvasState& s) {

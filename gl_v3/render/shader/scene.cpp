@@ -176,6 +176,8 @@ void ShaderScene::load_light(unsigned program, const CanvasState& s) const {
         api_.uniform_3f(uniform(program, "u_light"), k, 0, k);
     api_.uniform_1f(uniform(program, "u_ambient"), s.drawing.ambient);
     api_.uniform_1f(uniform(program, "u_diffuse"), at_eye ? 1 - s.drawing.ambient : 1);
+    api_.uniform_1f(uniform(program, "u_specular"), s.drawing.specular);
+    api_.uniform_1f(uniform(program, "u_shininess"), s.drawing.shininess);
     api_.uniform_1i(uniform(program, "u_lighting"), 0);
     api_.uniform_1i(uniform(program, "u_round"), 0);
     api_.uniform_1f(uniform(program, "u_point_size"), 1);

@@ -33,7 +33,9 @@ void main() {
 )";
 
 // Lights each pixel as the fixed-function light does each vertex: the colour times the
-// ambient part plus the diffuse part facing the light, at most full strength. A flat face
+// ambient part plus the diffuse part facing the light, and the white highlight where the
+// normal is half-way between the light and the eye (far away, along +z), at most full
+// strength. A flat face
 // takes the normal of its plane on the screen (towards the viewer); a smooth one its
 // normal, turned towards the side that shows.
 // With EDGES, a pixel within half the edge width of its triangle's nearest edge takes the
@@ -50,6 +52,8 @@ uniform int u_normals;
 uniform vec3 u_light;
 uniform float u_ambient;
 uniform float u_diffuse;
+uniform float u_specular;
+uniform float u_shininess;
 IN vec4 v_colour;
 IN vec3 v_eye;
 IN vec3 v_normal;
@@ -84,8 +88,11 @@ float nearest_edge() {
 vec4 lit(vec4 c) {
     if (u_lighting == 0) return c;
     vec3 n = u_normals == 1 ? (gl_FrontFacing ? v_normal : -v_normal) : cross(dFdx(v_eye), dFdy(v_eye));
-    float d = max(dot(normalize(n), u_light), 0.0);
-    return vec4(min(c.rgb * (u_ambient + u_diffuse * d), vec3(1.0)), c.a);
+    n = normalize(n);
+    float d = max(dot(n, u_light), 0.0);
+    float shine = 0.0;
+    if (u_specular > 0.0 && d > 0.0) shine = u_specular * pow(max(dot(n, normalize(u_light + vec3(0.0, 0.0, 1.0))), 0.0), u_shininess);
+    return vec4(min(c.rgb * (u_ambient + u_diffuse * d) + vec3(shine), vec3(1.0)), c.a);
 }
 void main() {
     keep_disc();
