@@ -232,6 +232,10 @@ struct mesh_style {
     bool smooth = false;   // one normal per corner, shared by faces that meet at less than
     float crease_degrees = 60;  // this angle (a sharper edge stays sharp); else flat faces
     float edge_rgb[3] = {0, 0, 0};  // the edges' colour in DRAW_SURFACE_EDGES, from 0 to 1
+    // Above 0: each point a disc as large on the screen as a ball of this radius in the
+    // mesh's own units, growing as it nears the eye (point_size is then not used); 0: the
+    // disc point_size pixels across whatever its distance.
+    float point_radius = 0;
 };
 
 // One row of the viewer's key table (see viewer_keys()) or mouse table (viewer_mouse()).

@@ -309,6 +309,28 @@ TEST_F(SceneTest, PickingNamesTheMeshAndItsVertex) {
     EXPECT_FALSE(none.hit);
 }
 
+// Points of a radius are as large as their balls: the nearer one larger, each as wide as
+// its ball at its depth; a mesh's transform scales them with it.
+TEST_F(SceneTest, PointsOfARadiusGrowAsTheyNearTheEye) {
+    const mesh_id points = glout.add_mesh({-0.6f, 0, 0, 0.6f, 0, 2}, {}, DRAW_POINTS, {1, 0, 0});
+    mesh_style look = glout.get_mesh_style(points);
+    look.point_radius = 0.1f;
+    ASSERT_TRUE(glout.set_mesh_style(points, look));
+    const auto width_at = [](const Frame& f, Spot at) {
+        int w = 0;
+        for (int x = 0; x < f.width; ++x) w += std::abs(x - at.x) < 60 && colour_at(f, {x, at.y}) == kRed;
+        return w;
+    };
+    const auto ball = [](double x, double z, double r) { return 2 * (project(x + r, 0, z).x - project(x, 0, z).x); };
+    const Frame& f = frame("radius_points");
+    EXPECT_NEAR(width_at(f, project(-0.6, 0, 0)), ball(-0.6, 0, 0.1), 2.5);
+    EXPECT_NEAR(width_at(f, project(0.6, 0, 2)), ball(0.6, 2, 0.1), 2.5);
+    EXPECT_GT(width_at(f, project(0.6, 0, 2)), 1.5 * width_at(f, project(-0.6, 0, 0))) << "the nearer is larger";
+    const float larger[16] = {1.5f, 0, 0, 0, 0, 1.5f, 0, 0, 0, 0, 1.5f, 0, 0, 0, 0, 1};
+    ASSERT_TRUE(glout.mesh_transform(points, larger));
+    EXPECT_NEAR(width_at(frame("radius_points_scaled"), project(-0.9, 0, 0)), ball(-0.9, 0, 0.15), 2.5);
+}
+
 // Picking takes what the pixel shows. Two points of one mesh, both 64 px discs: the pixel
 // over the centre of the one behind shows the one in front (its disc covers it), though
 // the spot picked there lies nearer the vertex behind; the pick is the front point

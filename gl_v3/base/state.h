@@ -159,6 +159,12 @@ struct SceneState {
     std::uint64_t version = 0;  // counts every change of what the scene draws
 };
 
+// The widest mark of a mesh of the scene in pixels: its points' size (the largest, 64,
+// for points of a radius, whose size depends on their distance) or its lines' width.
+inline float widest_mark(const SceneMesh& m) {
+    return std::max(m.style.point_radius > 0 ? 64.0f : m.style.point_size, m.style.line_width);
+}
+
 // The mode a mesh of the scene is drawn in: its style's, or the wireframe while the
 // viewer's key w asks for it.
 inline DrawMode drawn_mode(const SceneState& scene, const SceneMesh& m) {

@@ -95,6 +95,7 @@ mesh_style clamped_style(mesh_style st) {
     st.point_size = std::round(clamped(st.point_size, 1, 64, 4));
     st.line_width = clamped(st.line_width, 1, 16, 1);
     st.crease_degrees = clamped(st.crease_degrees, 0, 180, 60);
+    st.point_radius = std::isfinite(st.point_radius) && st.point_radius > 0 ? st.point_radius : 0;
     for (float& c : st.edge_rgb) c = clamped(c, 0, 1, 0);
     return st;
 }

@@ -115,7 +115,9 @@ protected:
     virtual void constant_colour(const float (&rgba)[4]) const;
     // Lighting for what follows: lit (with normals, or flat), or not.
     virtual void lit(bool on) const;
-    virtual void round_points(bool on, float size) const;
+    // Round points `size` pixels across, or, where `reach` is above 0, as large as a ball
+    // `reach` pixels across at a distance of 1 from the eye (and half that at 2).
+    virtual void round_points(bool on, float size, float reach) const;
     const Buffers& gl() const { return gl_; }
     const Stored* find(mesh_id id) const;
     // Draws the mesh's primitives from its bound arrays.
@@ -130,6 +132,7 @@ private:
     std::vector<std::pair<mesh_id, Stored>> meshes_;
     Stored* find(mesh_id id);
     Buffers gl_;  // complete while a context is current that has buffer objects
+    PFNGLPOINTPARAMETERFVPROC point_parameter_ = nullptr;  // OpenGL 1.4: points of a radius
 };
 
 // Whether a label (its point and depth, as its items carry them) showed, judged once for

@@ -117,7 +117,7 @@ int tile_margin(const CanvasState& s, int scale, const OverlayList& overlays, in
     glGetFloatv(GL_LINE_WIDTH, &line_width);
     float widest = std::max(s.drawing.point_size, line_width) * static_cast<float>(scale);
     for (const SceneMesh& m : s.scene.meshes)
-        widest = std::max(widest, std::max(m.style.point_size, m.style.line_width) * static_cast<float>(scale));
+        widest = std::max(widest, widest_mark(m) * static_cast<float>(scale));
     for (const OverlayItem& item : overlays.items)
         if (item.kind == OverlayItem::mark) widest = std::max(widest, item.size);
     return std::min(static_cast<int>(widest / 2) + 2, edge / 4);

@@ -2,6 +2,7 @@
 // (client-side arrays where the GL has none), each drawn in its own mode, size and place.
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/fixed/fixed.h"
 
@@ -19,6 +20,24 @@ const void* kept_data(const std::vector<T>& a) {
 void begin_pushed_faces(const FramePass& pass) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0, pass.wireframe_offset_units);
+}
+
+// Pixels across that a ball of `radius` (in the units of the current model-view matrix's
+// model) covers at a distance of 1 from the eye, in the bound viewport and projection; 0
+// for no radius.
+float reach_at_unit_distance(float radius) {
+    if (radius <= 0) return 0;
+    GLfloat modelview[16], projection[16];
+    GLint viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float* a = modelview;
+    const double det = a[0] * (double(a[5]) * a[10] - double(a[9]) * a[6]) -
+                       a[4] * (double(a[1]) * a[10] - double(a[9]) * a[2]) +
+                       a[8] * (double(a[1]) * a[6] - double(a[5]) * a[2]);
+    const double eye_radius = radius * std::cbrt(std::abs(det));  // the model's scale, on average
+    return static_cast<float>(2 * eye_radius * projection[5] * viewport[3] / 2);
 }
 
 // A colour of bytes as the hooks take it.
@@ -157,6 +176,7 @@ void SceneStore::give_to_gl() {
     load_gl_function(gl_.data, "glBufferData");
     load_gl_function(gl_.read, "glGetBufferSubData");
     load_gl_function(gl_.remove, "glDeleteBuffers");
+    load_gl_function(point_parameter_, "glPointParameterfv");
     for (auto& entry : meshes_) upload(entry.second);
 }
 
@@ -215,9 +235,9 @@ void SceneStore::draw_one(const CanvasState& s, const SceneMesh& m, const FrameP
     if (pass.depth_only && m.kind == MeshKind::triangles) mode = DRAW_TRIANGLES;  // edges lie on the faces
     switch (mode) {
     case DRAW_POINTS:
-        round_points(true, m.style.point_size * scale);
+        round_points(true, m.style.point_size * scale, reach_at_unit_distance(m.style.point_radius));
         draw_elements(st, GL_POINTS);
-        round_points(false, 1);
+        round_points(false, 1, 0);
         break;
     case DRAW_LINES:
         glLineWidth(m.style.line_width * scale);
@@ -285,9 +305,15 @@ void SceneStore::lit(bool on) const {
 }
 
 // Round points: smooth points give a disc's coverage in alpha, and the alpha test keeps
-// the pixels at least half covered.
-void SceneStore::round_points(bool on, float size) const {
-    glPointSize(size);
+// the pixels at least half covered. Points of a radius take the largest size, cut by
+// OpenGL's distance attenuation to (largest / sqrt(c)) / distance.
+void SceneStore::round_points(bool on, float size, float reach) const {
+    GLfloat range[2] = {1, 1};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+    const float c = reach > 0 ? (range[1] / reach) * (range[1] / reach) : 0;
+    const GLfloat attenuation[3] = {reach > 0 ? 0.0f : 1.0f, 0, c};
+    if (point_parameter_) point_parameter_(GL_POINT_DISTANCE_ATTENUATION, attenuation);
+    glPointSize(reach > 0 ? range[1] : size);
     if (on) {
         glEnable(GL_POINT_SMOOTH);
         glEnable(GL_ALPHA_TEST);

@@ -31,7 +31,7 @@ constexpr GLenum kColour = 0x1800;  // GL_COLOR, as glClearBuffer names the colo
 int pick_margin(const CanvasState& s) {
     float widest = s.drawing.point_size;
     for (const SceneMesh& m : s.scene.meshes)
-        if (m.visible) widest = std::max({widest, m.style.point_size, m.style.line_width});
+        if (m.visible) widest = std::max(widest, widest_mark(m));
     return static_cast<int>(std::ceil(widest / 2)) + 1;
 }
 

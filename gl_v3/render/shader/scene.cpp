@@ -181,6 +181,7 @@ void ShaderScene::load_light(unsigned program, const CanvasState& s) const {
     api_.uniform_1i(uniform(program, "u_lighting"), 0);
     api_.uniform_1i(uniform(program, "u_round"), 0);
     api_.uniform_1f(uniform(program, "u_point_size"), 1);
+    api_.uniform_1f(uniform(program, "u_point_reach"), 0);
 }
 
 // The program's matrices from the GL's: the model-view (the mesh placed), the projection
@@ -265,8 +266,9 @@ void ShaderScene::lit(bool on) const {
     api_.uniform_1i(uniform(active_, "u_lighting"), on ? 1 : 0);
 }
 
-void ShaderScene::round_points(bool on, float size) const {
-    if (!ready()) return SceneStore::round_points(on, size);
+void ShaderScene::round_points(bool on, float size, float reach) const {
+    if (!ready()) return SceneStore::round_points(on, size, reach);
+    api_.uniform_1f(uniform(active_, "u_point_reach"), reach);
     api_.uniform_1i(uniform(active_, "u_round"), on ? 1 : 0);
     api_.uniform_1f(uniform(active_, "u_point_size"), size);
 }

@@ -105,7 +105,7 @@ protected:
     void colour_array(bool on) const override;
     void constant_colour(const float (&rgba)[4]) const override;
     void lit(bool on) const override;
-    void round_points(bool on, float size) const override;
+    void round_points(bool on, float size, float reach) const override;
 
     bool faces_with_edges(const Stored& st, const FaceEdges& look) const override;
     bool hit_by_ids(const CanvasState& s, const FramePass& pass, int x, int row,

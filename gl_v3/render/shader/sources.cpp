@@ -10,12 +10,14 @@ namespace tavro::detail {
 namespace {
 
 // Places each vertex and hands the fragment its colour, its eye-space position (for a
-// flat face's normal) and its normal where the mesh has them.
+// flat face's normal) and its normal where the mesh has them. A point is u_point_size
+// pixels across, or, with a reach, as large as its ball at its distance.
 const char* const kVertex = R"(
 uniform mat4 u_modelview;
 uniform mat4 u_projection;
 uniform mat3 u_normal_matrix;
 uniform float u_point_size;
+uniform float u_point_reach;
 IN vec3 a_position;
 IN vec4 a_colour;
 IN vec3 a_normal;
@@ -27,7 +29,7 @@ void main() {
     v_eye = eye.xyz / eye.w;
     v_normal = u_normal_matrix * a_normal;
     v_colour = a_colour;
-    gl_PointSize = u_point_size;
+    gl_PointSize = u_point_reach > 0.0 ? max(u_point_reach / max(-v_eye.z, 1e-6), 1.0) : u_point_size;
     gl_Position = u_projection * eye;
 }
 )";
