@@ -118,13 +118,17 @@ double mark_reach(DrawMode mode, float point_size, float line_width) {
     }
 }
 
-// The farthest reach of the canvas's mesh (when it has one) and the visible meshes of
-// the scene.
+// The reach of the canvas's mesh in its mode. It draws four modes: any other
+// (DRAW_SURFACE_EDGES is the scene's alone) is drawn as points.
+double canvas_reach(const detail::CanvasState& s) {
+    const DrawMode mode = s.mesh.mode == DRAW_SURFACE_EDGES ? DRAW_POINTS : s.mesh.mode;
+    return mark_reach(mode, s.drawing.point_size, 1);
+}
+
+// The farthest reach of the canvas's mesh (while it has one, or while nothing else is
+// drawn) and of the visible meshes of the scene.
 double mark_reach(const detail::CanvasState& s) {
-    const bool canvas_mode_only = s.scene.meshes.empty();
-    double reach = !s.mesh.vertices.empty() || canvas_mode_only
-                       ? mark_reach(s.mesh.mode == DRAW_SURFACE_EDGES ? DRAW_POINTS : s.mesh.mode, s.drawing.point_size, 1)
-                       : 0;
+    double reach = !s.mesh.vertices.empty() || s.scene.meshes.empty() ? canvas_reach(s) : 0;
     for (const detail::SceneMesh& m : s.scene.meshes)
         if (m.visible)
             reach = std::max(reach, mark_reach(detail::drawn_mode(s.scene, m), m.style.point_size, m.style.line_width));

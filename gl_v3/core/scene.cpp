@@ -161,9 +161,11 @@ void set_scene_smooth(CanvasState& s, bool smooth) {
             next.smooth = smooth;
             const bool again = reshapes(s, m, next);
             m.style = next;
-            if (again) rebuild(s, m);
+            if (again)
+                rebuild(s, m);
+            else
+                ++s.scene.version;
         }
-    ++s.scene.version;
 }
 
 void set_scene_wireframe(CanvasState& s, bool on) {
