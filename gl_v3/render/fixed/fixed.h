@@ -43,6 +43,7 @@ public:
     void store_colours(mesh_id id, std::vector<std::uint8_t> colours);
     void forget(mesh_id id);
     void read_positions(mesh_id id, std::vector<float>& positions) const;
+    void read_indices(mesh_id id, std::vector<std::uint32_t>& indices) const;
     // Takes every array back from the GL (the context may go), and gives them to the GL
     // of a new context.
     virtual void take_back();
@@ -73,6 +74,8 @@ public:
         // Binds array `slot` where the GL holds it and gives the pointer a draw call reads
         // it through: an offset into the bound buffer, or the kept array.
         const void* array(const Buffers& gl, Slot slot) const;
+        // The count of elements (floats, shorts, bytes or indices) of array `slot`.
+        std::size_t count(Slot slot) const;
     };
 
 protected:
@@ -98,6 +101,10 @@ private:
     void draw_edges(const Stored& st, float width) const;
     void upload(Stored& st);
     void release(Stored& st);
+    template <class T>
+    void read_back(const Stored& st, Slot slot, std::vector<T>& array) const;
+    template <class T>
+    void read_array(mesh_id id, Slot slot, std::vector<T> DrawnMesh::*kept, std::vector<T>& array) const;
     std::vector<std::pair<mesh_id, Stored>> meshes_;
     Stored* find(mesh_id id);
     const Stored* find(mesh_id id) const;
@@ -146,6 +153,7 @@ public:
     void store_colours(mesh_id id, std::vector<std::uint8_t> colours) override;
     void forget_mesh(mesh_id id) override;
     void read_positions(mesh_id id, std::vector<float>& positions) override;
+    void read_indices(mesh_id id, std::vector<std::uint32_t>& indices) override;
     void window_going() override;
     void read_frame(const CanvasState& s, PixelFormat format, std::vector<unsigned char>& pixels) override;
     int picture_scale(const CanvasState& s, int wanted) override;
