@@ -424,12 +424,14 @@ public:
     // pictures, smooth edges, backgrounds and overlays take every visible mesh.
     // A mesh of the scene is stored as people store meshes: shared vertices and the
     // index list, in the GL's buffer objects (OpenGL 1.5 and later), so that a frame does
-    // not send the mesh again. Flat shading splits the lit triangles' corners (three
-    // vertices a triangle, a face normal each); smooth shading, lines and points keep
-    // vertices shared. About 38 bytes a triangle smooth and 86 flat in a large grid,
-    // indices included (docs/performance.md). The library keeps beside them the index
-    // list and the colours (for update_positions() and new windows); pick_pixel() and
-    // fit_view() read the positions back from the GL when they need them.
+    // not send the mesh again. The fixed-function renderer's flat shading splits the lit
+    // triangles' corners (three vertices a triangle, a face normal each); everything else
+    // keeps vertices shared. About 26 bytes a triangle smooth and 22 flat in a large
+    // grid (86 flat where the corners are split), indices included
+    // (docs/performance.md). The library keeps beside them the colours, and the index
+    // list only where the corners are split; update_positions(), a new style,
+    // pick_pixel() and fit_view() read the positions and the index list back from the
+    // GL when they need them.
 
     // Adds a mesh to the scene and returns its number (from 1), or 0 when the mode is not
     // one of DrawModeType's. `positions` holds (x, y, z) per vertex, in the mesh's own

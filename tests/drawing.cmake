@@ -4,6 +4,8 @@ tavro_add_test(test_mesh test_mesh.cpp)
 tavro_add_test(test_frames test_frames.cpp)
 # The scene: several meshes, each in its own style and place, in frames, picking and fitting.
 tavro_add_test(test_scene test_scene.cpp)
+# A mesh of the scene made again from what the GL holds: the same pixels, picks and fit.
+tavro_add_test(test_scene_read_back test_scene_read_back.cpp)
 
 # The two renderers: the same scenes drawn by both, and which one a program gets. The
 # probe draws a scene in a process of its own; its second build runs on a GL that says it

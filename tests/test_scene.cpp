@@ -14,27 +14,13 @@
 #include "frame_capture.h"
 #include "mesh_input.h"
 #include "param_name.h"
-#include "view_matrices.h"
+#include "scene_window.h"
 
 namespace {
 
 using namespace tavro;
 using namespace tavro_test;
 using Colour = std::array<int, 3>;
-
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-constexpr double kDistance = 4;  // the scene's origin this far in front of the eye
-
-struct Spot {
-    int x, y;
-};
-
-// The window pixel onto which the scene point (x, y, z) falls, the view not turned.
-Spot project(double x, double y, double z) {
-    const Pixel p = seen_at({x, y, z - kDistance}, kWidth, kHeight);
-    return {static_cast<int>(std::floor(p[0])), static_cast<int>(std::floor(p[1]))};
-}
 
 Colour colour_at(const Frame& f, Spot s) {
     const Rgb p = f.at(s.x, s.y);

@@ -134,8 +134,14 @@ struct SceneMesh {
     mesh_id id = 0;
     MeshKind kind = MeshKind::points;
     std::size_t vertex_count = 0;         // the program's vertices
-    std::vector<std::uint32_t> indices;   // kept: points (empty: every vertex), two a
-                                          // segment, three a triangle
+    // The kept primitives: points (empty: every vertex), two a segment, three a triangle.
+    // Held here while the mesh waits for a renderer and wherever its drawn vertices go
+    // in order (split flat corners, points without indices). Once a renderer holds an
+    // indexed mesh, its drawn elements are the list (each drawn vertex mapped by
+    // program_vertex()): `indices` is then empty, `indices_drawn` set, and
+    // program_indices() (core/scene.cpp) reads the list back.
+    std::vector<std::uint32_t> indices;
+    bool indices_drawn = false;
     std::vector<std::uint8_t> colours;    // (r, g, b, 255) per vertex, or 4 bytes: the one colour
     std::vector<float> given_normals;     // (x, y, z) per vertex, or none
     // How drawn vertices map to the program's: `split_flat`: drawn vertex k is the corner

@@ -55,6 +55,10 @@ void fit(CanvasState& s);
 // the drawn arrays (read back from the renderer): vertices that no triangle uses in a
 // split flat mesh are 0.
 void program_positions(const CanvasState& s, const SceneMesh& m, std::vector<float>& positions);
+// The index list of a mesh of the scene in the program's vertex numbers (see
+// SceneMesh::indices): a copy of the kept one, or the drawn elements read back from the
+// renderer, each mapped to its program vertex.
+void program_indices(const CanvasState& s, const SceneMesh& m, std::vector<std::uint32_t>& indices);
 // The drawn arrays that wait for a renderer, handed to the new one.
 void hand_scene_to_renderer(CanvasState& s);
 // The viewer's keys for every mesh of the scene: smooth or flat shading for the meshes
@@ -64,9 +68,10 @@ void set_scene_wireframe(CanvasState& s, bool on);
 void grow_scene_points(CanvasState& s, int pixels);
 
 // core/scene_build.cpp
-// The drawn arrays of `m` for its style, made from the program's positions, lit flat
-// faces split where `split_flat` (the renderer's wish); sets how drawn vertices map to
-// the program's (split_flat, split_origins).
+// The drawn arrays of `m` for its style, made from the program's positions and its
+// kept index list (not `indices_drawn`), lit flat faces split where `split_flat` (the
+// renderer's wish); sets how drawn vertices map to the program's (split_flat,
+// split_origins).
 DrawnMesh drawn_arrays(SceneMesh& m, std::vector<float> positions, bool split_flat);
 // The colours of the drawn vertices as the mesh maps them (none for one colour).
 std::vector<std::uint8_t> drawn_colour_array(const SceneMesh& m);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/core.h"
@@ -13,16 +14,20 @@ namespace tavro {
 
 namespace {
 
-// The positions of the visible meshes of the scene, read back once for a fit.
+// The positions and index lists of the visible meshes of the scene, read back once for
+// a fit.
 struct ScenePositions {
     std::vector<const detail::SceneMesh*> meshes;
     std::vector<std::vector<float>> positions;
+    std::vector<std::vector<std::uint32_t>> indices;
     explicit ScenePositions(const detail::CanvasState& s) {
         for (const detail::SceneMesh& m : s.scene.meshes)
             if (m.visible) {
                 meshes.push_back(&m);
                 positions.emplace_back();
                 detail::program_positions(s, m, positions.back());
+                indices.emplace_back();
+                detail::program_indices(s, m, indices.back());
             }
     }
 };
@@ -36,7 +41,7 @@ void for_each_finite_vertex(const detail::MeshState& m, const ScenePositions& sc
     };
     detail::for_each_drawn_vertex(m, [&](const float* p, const float*, std::uint32_t) { finite(p); });
     for (std::size_t i = 0; i < scene.meshes.size(); ++i)
-        detail::for_each_drawn_scene_vertex(*scene.meshes[i], scene.positions[i],
+        detail::for_each_drawn_scene_vertex(*scene.meshes[i], scene.indices[i], scene.positions[i],
                                             [&](const float* p, std::uint32_t) { finite(p); });
 }
 

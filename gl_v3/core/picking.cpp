@@ -67,14 +67,16 @@ pick_result scene_pick(const detail::SceneMesh& m, std::uint32_t vertex, const d
 }
 
 // The drawn vertex of a mesh of the scene nearest to `point` (scene coordinates), with
-// its number and colour: its positions read back and placed by its transform.
+// its number and colour: its positions and index list read back, placed by its transform.
 pick_result nearest_scene_vertex(const detail::CanvasState& s, const detail::SceneMesh& m, const double (&point)[3]) {
     std::vector<float> positions;
     detail::program_positions(s, m, positions);
+    std::vector<std::uint32_t> indices;
+    detail::program_indices(s, m, indices);
     double nearest = std::numeric_limits<double>::infinity();
     std::uint32_t vertex = 0;
     bool found = false;
-    detail::for_each_drawn_scene_vertex(m, positions, [&](const float* p, std::uint32_t number) {
+    detail::for_each_drawn_scene_vertex(m, indices, positions, [&](const float* p, std::uint32_t number) {
         const double d = squared_distance(p, point);
         if (d < nearest) nearest = d, vertex = number, found = true;
     });

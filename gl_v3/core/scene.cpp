@@ -1,7 +1,8 @@
 // The scene: meshes beside the canvas's own, each with its own style and place. The
-// core keeps what the drawing cannot give back cheaply (the index list, the colours, the
-// style) and hands the drawn arrays to the renderer, which keeps them in the GL; before
-// the first window they wait here.
+// core keeps what the drawing cannot give back (the colours, the style, the index list
+// where the drawn vertices go in order) and hands the drawn arrays to the renderer,
+// which keeps them in the GL; before the first window they wait here. Positions, and the
+// index list of an indexed mesh, are read back from the renderer when they are needed.
 
 #include <algorithm>
 #include <cmath>
@@ -69,22 +70,42 @@ detail::MeshKind kind_of(DrawMode mode) {
 
 bool known_mode(DrawMode mode) { return mode >= DRAW_POINTS && mode <= DRAW_SURFACE_EDGES; }
 
-// Hands the drawn arrays to the renderer, or keeps them until there is one.
+// Hands the drawn arrays to the renderer, or keeps them until there is one. Once the
+// renderer holds indexed arrays, their elements are the mesh's index list: the core's
+// copy goes.
 void store(detail::CanvasState& s, detail::SceneMesh& m, detail::DrawnMesh drawn) {
     ++s.scene.version;
-    if (s.renderer) {
-        m.pending.reset();
-        s.renderer->store_mesh(m.id, std::move(drawn));
-    } else {
+    if (!s.renderer) {
         m.pending = std::move(drawn);
+        return;
     }
+    m.pending.reset();
+    const bool indexed = !drawn.in_order;
+    s.renderer->store_mesh(m.id, std::move(drawn));
+    if (indexed) {
+        std::vector<std::uint32_t>().swap(m.indices);
+        m.indices_drawn = true;
+    }
+}
+
+// The index list back in the core, for making the drawn arrays again.
+void keep_indices(const detail::CanvasState& s, detail::SceneMesh& m) {
+    if (!m.indices_drawn) return;
+    detail::program_indices(s, m, m.indices);
+    m.indices_drawn = false;
+}
+
+// The drawn arrays made again for the mesh's style from `positions` (the program's).
+void build_again(detail::CanvasState& s, detail::SceneMesh& m, std::vector<float> positions) {
+    keep_indices(s, m);
+    store(s, m, detail::drawn_arrays(m, std::move(positions), s.scene.split_flat_faces));
 }
 
 // The drawn arrays made again for the mesh's style from its positions.
 void rebuild(detail::CanvasState& s, detail::SceneMesh& m) {
     std::vector<float> positions;
     detail::program_positions(s, m, positions);
-    store(s, m, detail::drawn_arrays(m, std::move(positions), s.scene.split_flat_faces));
+    build_again(s, m, std::move(positions));
 }
 
 float clamped(float v, float low, float high, float otherwise) {
@@ -138,6 +159,17 @@ void program_positions(const CanvasState& s, const SceneMesh& m, std::vector<flo
     for (std::size_t k = 0; k < count; ++k) std::copy_n(&drawn[3 * k], 3, &positions[3 * std::size_t(program_vertex(m, k))]);
 }
 
+void program_indices(const CanvasState& s, const SceneMesh& m, std::vector<std::uint32_t>& indices) {
+    if (!m.indices_drawn) {
+        indices = m.indices;
+        return;
+    }
+    indices.clear();
+    s.renderer->read_indices(m.id, indices);  // indices_drawn: a renderer holds them
+    if (m.split_origins.empty()) return;  // drawn vertex k is the program's k
+    for (std::uint32_t& i : indices) i = program_vertex(m, i);
+}
+
 void hand_scene_to_renderer(CanvasState& s) {
     // Meshes of triangles made before the first window for another renderer's wish are
     // made again for this one.
@@ -148,8 +180,7 @@ void hand_scene_to_renderer(CanvasState& s) {
         if (remake && m.kind == MeshKind::triangles) {
             rebuild(s, m);
         } else if (m.pending) {
-            s.renderer->store_mesh(m.id, std::move(*m.pending));
-            m.pending.reset();
+            store(s, m, std::move(*m.pending));
         }
     }
 }
@@ -212,7 +243,7 @@ bool GLcanvas::update_positions(mesh_id id, std::vector<float> positions) {
     detail::CanvasState& s = *state;
     detail::SceneMesh* m = find(s, id);
     if (!m || positions.size() != 3 * m->vertex_count) return false;
-    store(s, *m, detail::drawn_arrays(*m, std::move(positions), s.scene.split_flat_faces));
+    build_again(s, *m, std::move(positions));
     return true;
 }
 

@@ -72,11 +72,12 @@ inline void place_in_scene(const SceneMesh& m, const float* p, float (&scene)[3]
 }
 
 // Calls f(position, vertex) for every drawn vertex of a mesh of the scene (each time a
-// kept primitive uses it; every vertex of a point mesh without indices), its position
-// (x, y, z) in the scene's coordinates: `positions` (the program's, three a vertex)
-// placed by the mesh's transform.
+// kept primitive of `indices`, its index list in the program's numbers, uses it; every
+// vertex of a point mesh without indices), its position (x, y, z) in the scene's
+// coordinates: `positions` (the program's, three a vertex) placed by the mesh's transform.
 template <class F>
-void for_each_drawn_scene_vertex(const SceneMesh& m, const std::vector<float>& positions, F f) {
+void for_each_drawn_scene_vertex(const SceneMesh& m, const std::vector<std::uint32_t>& indices,
+                                 const std::vector<float>& positions, F f) {
     const auto visit = [&](std::uint32_t v) {
         const float* p = &positions[3 * std::size_t(v)];
         if (!m.moved) return f(p, v);
@@ -85,11 +86,11 @@ void for_each_drawn_scene_vertex(const SceneMesh& m, const std::vector<float>& p
         f(scene, v);
     };
     if (positions.size() < 3 * m.vertex_count) return;
-    if (m.kind == MeshKind::points && m.indices.empty()) {
+    if (m.kind == MeshKind::points && indices.empty()) {
         for (std::size_t v = 0; v < m.vertex_count; ++v) visit(static_cast<std::uint32_t>(v));
         return;
     }
-    for (std::uint32_t v : m.indices) visit(v);
+    for (std::uint32_t v : indices) visit(v);
 }
 
 }  // namespace tavro::detail

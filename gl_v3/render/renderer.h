@@ -91,12 +91,15 @@ public:
     // it held for that mesh; store_colours() only the colours (the same count, or none
     // for the one colour). A renderer keeps them where drawing is cheapest (buffer objects
     // where the GL has them) and need not keep a copy of its own. read_positions() gives
-    // back the positions of the drawn vertices. window_going() comes before the window is
-    // made again, perhaps without its context: what the GL holds is taken back first.
+    // back the positions of the drawn vertices, read_indices() the drawn elements (none
+    // for arrays drawn in order). window_going() comes before the window is made again,
+    // perhaps without its context: what the GL holds is taken back first, and read back
+    // from there until the next window.
     virtual void store_mesh(mesh_id id, DrawnMesh drawn) = 0;
     virtual void store_colours(mesh_id id, std::vector<std::uint8_t> colours) = 0;
     virtual void forget_mesh(mesh_id id) = 0;
     virtual void read_positions(mesh_id id, std::vector<float>& positions) = 0;
+    virtual void read_indices(mesh_id id, std::vector<std::uint32_t>& indices) = 0;
     virtual void window_going() = 0;
 
     // Reads the frame just drawn into the back buffer, window-sized, rows bottom up.

@@ -44,6 +44,7 @@ public:
     void store_colours(mesh_id id, std::vector<std::uint8_t> colours);
     void forget(mesh_id id);
     void read_positions(mesh_id id, std::vector<float>& positions) const;
+    void read_indices(mesh_id id, std::vector<std::uint32_t>& indices) const;
     // Takes every array back from the GL (the context may go), and gives them to the GL
     // of a new context.
     virtual void take_back();
@@ -74,6 +75,8 @@ public:
         // Binds array `slot` where the GL holds it and gives the pointer a draw call reads
         // it through: an offset into the bound buffer, or the kept array.
         const void* array(const Buffers& gl, Slot slot) const;
+        // The count of elements (floats, shorts, bytes or indices) of array `slot`.
+        std::size_t count(Slot slot) const;
     };
 
     // A mesh of triangles with its edges: the wireframe (faces of one colour, `face`,
@@ -129,6 +132,10 @@ private:
     void draw_with_edges(const SceneMesh& m, const Stored& st, const FramePass& pass, const FaceEdges& look) const;
     void upload(Stored& st);
     void release(Stored& st);
+    template <class T>
+    void read_back(const Stored& st, Slot slot, std::vector<T>& array) const;
+    template <class T>
+    void read_array(mesh_id id, Slot slot, std::vector<T> DrawnMesh::*kept, std::vector<T>& array) const;
     std::vector<std::pair<mesh_id, Stored>> meshes_;
     Stored* find(mesh_id id);
     Buffers gl_;  // complete while a context is current that has buffer objects
@@ -178,6 +185,7 @@ public:
     void store_colours(mesh_id id, std::vector<std::uint8_t> colours) override;
     void forget_mesh(mesh_id id) override;
     void read_positions(mesh_id id, std::vector<float>& positions) override;
+    void read_indices(mesh_id id, std::vector<std::uint32_t>& indices) override;
     void window_going() override;
     void read_frame(const CanvasState& s, PixelFormat format, std::vector<unsigned char>& pixels) override;
     int picture_scale(const CanvasState& s, int wanted) override;

@@ -58,6 +58,20 @@ const void* SceneStore::Stored::array(const Buffers& gl, Slot slot) const {
     return nullptr;
 }
 
+std::size_t SceneStore::Stored::count(Slot slot) const {
+    switch (slot) {
+    case positions_slot:
+        return 3 * vertices;
+    case normals_slot:
+        return normals ? 4 * vertices : 0;
+    case colours_slot:
+        return colours ? 4 * vertices : 0;
+    case indices_slot:
+        return indexed ? elements : 0;
+    }
+    return 0;
+}
+
 SceneStore::Stored* SceneStore::find(mesh_id id) {
     for (auto& [key, st] : meshes_)
         if (key == id) return &st;
@@ -134,18 +148,37 @@ void SceneStore::forget(mesh_id id) {
     meshes_.erase(it);
 }
 
-void SceneStore::read_positions(mesh_id id, std::vector<float>& positions) const {
+// Array `slot` of a mesh the GL holds, read back from its buffer object (empty where it
+// has none). OpenGL state contract: leaves the buffer's target unbound.
+template <class T>
+void SceneStore::read_back(const Stored& st, Slot slot, std::vector<T>& array) const {
+    array.clear();
+    if (!st.buffers[slot]) return;
+    array.resize(st.count(slot));
+    const GLenum target = slot == indices_slot ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    gl_.bind(target, st.buffers[slot]);
+    gl_.read(target, 0, static_cast<GLsizeiptr>(array.size() * sizeof(T)), array.data());
+    gl_.bind(target, 0);
+}
+
+// Array `slot` of mesh `id`: read back from the GL, or a copy of the kept one.
+template <class T>
+void SceneStore::read_array(mesh_id id, Slot slot, std::vector<T> DrawnMesh::*kept, std::vector<T>& array) const {
     const Stored* st = find(id);
-    positions.clear();
-    if (!st) return;
-    if (!st->in_gl) {
-        positions = st->kept.positions;
-        return;
-    }
-    positions.resize(3 * st->vertices);
-    gl_.bind(GL_ARRAY_BUFFER, st->buffers[positions_slot]);
-    gl_.read(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(positions.size() * sizeof(float)), positions.data());
-    gl_.bind(GL_ARRAY_BUFFER, 0);
+    if (!st)
+        array.clear();
+    else if (st->in_gl)
+        read_back(*st, slot, array);
+    else
+        array = st->kept.*kept;
+}
+
+void SceneStore::read_positions(mesh_id id, std::vector<float>& positions) const {
+    read_array(id, positions_slot, &DrawnMesh::positions, positions);
+}
+
+void SceneStore::read_indices(mesh_id id, std::vector<std::uint32_t>& indices) const {
+    read_array(id, indices_slot, &DrawnMesh::indices, indices);
 }
 
 void SceneStore::take_back() {
@@ -153,18 +186,10 @@ void SceneStore::take_back() {
         Stored& st = entry.second;
         if (!st.in_gl) continue;
         DrawnMesh& k = st.kept;
-        const auto read = [&](Slot slot, auto& array, std::size_t count) {
-            if (!st.buffers[slot]) return;
-            array.resize(count);
-            const GLenum target = slot == indices_slot ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
-            gl_.bind(target, st.buffers[slot]);
-            gl_.read(target, 0, static_cast<GLsizeiptr>(count * sizeof(array[0])), array.data());
-            gl_.bind(target, 0);
-        };
-        read(positions_slot, k.positions, 3 * st.vertices);
-        read(normals_slot, k.normals, st.normals ? 4 * st.vertices : 0);
-        read(colours_slot, k.colours, st.colours ? 4 * st.vertices : 0);
-        read(indices_slot, k.indices, st.indexed ? st.elements : 0);
+        read_back(st, positions_slot, k.positions);
+        read_back(st, normals_slot, k.normals);
+        read_back(st, colours_slot, k.colours);
+        read_back(st, indices_slot, k.indices);
         release(st);
     }
     gl_ = Buffers{};
@@ -362,6 +387,9 @@ void FixedFunctionRenderer::store_colours(mesh_id id, std::vector<std::uint8_t> 
 void FixedFunctionRenderer::forget_mesh(mesh_id id) { scene_->forget(id); }
 void FixedFunctionRenderer::read_positions(mesh_id id, std::vector<float>& positions) {
     scene_->read_positions(id, positions);
+}
+void FixedFunctionRenderer::read_indices(mesh_id id, std::vector<std::uint32_t>& indices) {
+    scene_->read_indices(id, indices);
 }
 void FixedFunctionRenderer::window_going() { scene_->take_back(); }
 
