@@ -642,9 +642,14 @@ public:
     //        renderer that is a third to a half of a lit frame: about 6 ms for 100k
     //        triangles, 55 ms for 1M (docs/performance.md). Allocates nothing for the
     //        canvas's mesh. Triangle meshes keep their index array for it: 12 bytes per
-    //        triangle beside the 216 that are drawn. Each visible mesh of the scene is
-    //        drawn at the pixel in a pass of its own; a hit on one reads its positions
-    //        back from the GL (12 bytes a vertex, for the time of the pick).
+    //        triangle beside the 216 that are drawn. On the fixed-function renderer each
+    //        visible mesh of the scene is drawn at the pixel in a pass of its own, and a
+    //        hit on one reads its positions back from the GL (12 bytes a vertex, for the
+    //        time of the pick). The shader renderer (with GLSL 1.50) draws every mesh in
+    //        one pass around the pixel, writing each pixel's mesh and primitive, and
+    //        reads the primitive's corners alone: a point of the scene is picked exactly
+    //        (its own position, whatever part of its disc the pixel shows), and a segment
+    //        or triangle gives the nearest of its own ends or corners.
     // Leaves: the presented picture, the back buffer's colours and every OpenGL state as
     //         they were; only the back buffer's depth value at this pixel changes, which
     //         the next frame clears. Nothing is presented.
@@ -984,9 +989,13 @@ public:
     // open(). The canvas's own mesh, texts and pictures are drawn alike by both. Chosen
     // when the first window is made: the environment variable TAVRO_RENDERER=fixed (or
     // shader, where the GL has GLSL) forces a choice; else the shader renderer wherever
-    // the context has GLSL 1.20. Its program is compiled with the first mesh of the scene
-    // (a few milliseconds); should the GL fail to make it, the fixed pipeline draws the
-    // scene instead, lighting each flat face as a plane facing the viewer.
+    // the context has GLSL 1.20. Its programs are compiled with the first mesh of the
+    // scene (a few milliseconds); should the GL fail to make them, the fixed pipeline
+    // draws the scene instead, lighting each flat face as a plane facing the viewer.
+    // Where the GL has GLSL 1.50 and texture buffers (OpenGL 3.2), the shader renderer
+    // draws DRAW_WIREFRAME and DRAW_SURFACE_EDGES in one pass with anti-aliased edges,
+    // and picks by drawing ids (see pick_pixel()); else in two passes, as the fixed
+    // pipeline does.
     // Thread: main thread.
     const char* renderer() const;
 
