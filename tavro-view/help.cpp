@@ -88,6 +88,8 @@ const char kHelpEnd[] =
     "                         what it holds: vertices and triangles or lines, or points\n"
     "                         (window and picture alike); prints the renderer that draws\n"
     "                         (renderer shader, or renderer fixed-function)\n"
+    "  --specular S           a white highlight where lit faces turn the light towards\n"
+    "                         the eye, S from 0 (none, the default) to 1 (full white)\n"
     "  --font-scale F         text, colour bar and key list F times their size (above 0,\n"
     "                         at most 16); by default they grow with pictures and windows\n"
     "                         larger than 800x600: 3 times at 2400x1800\n"

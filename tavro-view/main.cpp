@@ -158,6 +158,7 @@ void open_canvas(const Options& o) {
     // colours by value match the colour bar; surfaces turned away darken down to kAmbient.
     constexpr float kAmbient = 0.3f;
     glout.light(light_at_eye, kAmbient);
+    glout.specular(o.specular);
     if (o.output.empty()) {
         glout.smooth_edges(smooth);  // before open(): the window is made with samples
         glout.open(o.width, o.height);

@@ -71,16 +71,28 @@ bool parse_background(const std::string& text, Options& o) {
     return true;
 }
 
-// A factor from above 0 to kMaxFontScale; a number out of that range is refused.
-constexpr float kMaxFontScale = 16;
-bool parse_font_scale(const std::string& text, Options& o) {
+// A finite number of `option` in `value`: false for text that is none; a number that
+// `fits` refuses is refused with the option, the text and `range`.
+bool parse_number(const std::string& text, const char* option, bool (*fits)(float), const char* range, float& value) {
     char* end = nullptr;
     const float f = std::strtof(text.c_str(), &end);
     if (text.empty() || *end != 0 || !std::isfinite(f)) return false;
-    if (!(f > 0 && f <= kMaxFontScale))
-        throw UsageError{"--font-scale " + text + " is out of range: give a factor above 0 and at most 16"};
-    o.font_scale = f;
+    if (!fits(f)) throw UsageError{std::string(option) + " " + text + " is out of range: " + range};
+    value = f;
     return true;
+}
+
+// A factor from above 0 to 16.
+bool parse_font_scale(const std::string& text, Options& o) {
+    return parse_number(
+        text, "--font-scale", [](float f) { return f > 0 && f <= 16; }, "give a factor above 0 and at most 16",
+        o.font_scale);
+}
+
+// A highlight's strength from 0 to 1.
+bool parse_specular(const std::string& text, Options& o) {
+    return parse_number(
+        text, "--specular", [](float f) { return f >= 0 && f <= 1; }, "give a strength from 0 to 1", o.specular);
 }
 
 // The standard views by name, as --view takes them.
@@ -154,6 +166,7 @@ const ValueOption kValueOptions[] = {
     {"--view", nullptr, "front, back, left, right, top, bottom or three-quarter", parse_view},
     {"--background", nullptr, "black, white, grey or #rrggbb", parse_background},
     {"--font-scale", nullptr, "a number, such as 2", parse_font_scale},
+    {"--specular", nullptr, "a number from 0 to 1, such as 0.4", parse_specular},
 };
 
 // Options without a value: each sets one field of the options.

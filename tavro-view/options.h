@@ -52,6 +52,7 @@ struct Options {
     bool axes = false;  // x, y and z arrows beside the files
     bool grid = false;  // a ground grid under them
     float font_scale = 0;  // the overlays' size; 0: following the picture's size
+    float specular = 0;    // the light's highlight, from 0 (none) to 1
     Colouring colouring;
 };
 

@@ -84,6 +84,7 @@ bool green_arrow(Rgb p) { return p.g > 180 && p.r < 100 && p.b < 100; }
 bool blue_arrow(Rgb p) { return p.b > 200 && p.r < 100 && p.g < 160; }
 bool grid_grey(Rgb p) { return std::abs(p.r - p.g) < 12 && std::abs(p.g - p.b) < 12 && p.r > 30 && p.r < 200; }
 bool text_white(Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+bool red_with_half_highlight(Rgb p) { return near(p, {255, 128, 128}, 6); }  // red + 0.5 white
 
 // How many pixels of a kind lie in a part of the picture, at least and at most.
 struct Count {
@@ -160,6 +161,12 @@ const Case kCases[] = {
      {{"grey below", grid_grey, 0, kMiddle, kWidth, kHeight, 300, kAny},
       {"grey above", grid_grey, 0, 0, kWidth, kMiddle - 40, 0, 0}}},
     {"NoGrid", {"red.ply"}, {"--size", "400x300"}, "", {{"grey", grid_grey, 0, 0, kWidth, kHeight, 0, 0}}},
+    // --specular: the red square faces the light at the eye, so all of it takes the
+    // highlight; none without it.
+    {"Specular", {"red.ply"}, {"--view", "front", "--size", "400x300", "--specular", "0.5"}, "",
+     {{"red and half white", red_with_half_highlight, 0, 0, kWidth, kHeight, 5000, kAny}}},
+    {"NoSpecular", {"red.ply"}, {"--view", "front", "--size", "400x300"}, "",
+     {{"red and half white", red_with_half_highlight, 0, 0, kWidth, kHeight, 0, 0}}},
     // --info: a line for each file, the second above the first at the bottom-left.
     {"InfoTwoLines", {"low.ply", "high.ply"}, front_and({"--info"}), "",
      {{"the last line", text_white, 0, kHeight - 26, 200, kHeight - 8, 40, kAny},
@@ -229,6 +236,8 @@ const Fault kFaults[] = {
     {"MissingThird", {"{dir}/low.ply", "{dir}/high.ply", "{dir}/missing.obj"},
      "tavro-view: {dir}/missing.obj: cannot open: No such file or directory\n"},
     {"FolderAmongTwo", {"{dir}/folder.ply", "{dir}/low.ply"}, "tavro-view: {dir}/folder.ply: is a directory\n"},
+    {"SpecularOutOfRange", {"--specular", "2", "{dir}/red.ply"},
+     "tavro-view: --specular 2 is out of range: give a strength from 0 to 1\n"},
     {"ValueInNoFile", {"--colour-by", "curvature", "{dir}/low.ply", "{dir}/plain.obj"},
      "tavro-view: no file has a vertex property 'curvature' to colour by \\({dir}/low.ply has x, y, z, quality; "
      "{dir}/plain.obj has x, y, z\\)\n"},
