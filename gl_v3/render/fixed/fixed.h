@@ -30,6 +30,20 @@ struct Placement {
     void narrow() const;
 };
 
+// The projection matrix narrowed to `placement`'s part of the frame (see narrow()) for
+// the life of the object, and put back after; left as it is for all of the frame. The
+// model-view matrix is the current one throughout.
+class NarrowedProjection {
+public:
+    explicit NarrowedProjection(const Placement& placement);
+    ~NarrowedProjection();
+    NarrowedProjection(const NarrowedProjection&) = delete;
+    NarrowedProjection& operator=(const NarrowedProjection&) = delete;
+
+private:
+    bool narrowed_;
+};
+
 struct FramePass;
 
 // The meshes of the scene as the renderers keep them: each array in a buffer object
@@ -88,6 +102,7 @@ public:
         bool colours;  // the mesh's colour array is bound
         float face[4];
         float edge[4];
+        float own[4];  // the mesh's one colour, where it has no colour array
         float width;
     };
 
@@ -123,13 +138,17 @@ protected:
     virtual void round_points(bool on, float size, float reach) const;
     const Buffers& gl() const { return gl_; }
     const Stored* find(mesh_id id) const;
+    // Elements first to first + count - 1 of array `slot` of a mesh the GL holds, read
+    // into `out` (indices or positions); leaves the buffer's target unbound.
+    template <class T>
+    void read_range(const Stored& st, Slot slot, std::size_t first, std::size_t count, T* out) const;
     // Draws the mesh's primitives from its bound arrays.
     void draw_elements(const Stored& st, GLenum primitive) const;
 
 private:
     void draw_one(const CanvasState& s, const SceneMesh& m, const FramePass& pass) const;
     void draw_edges(const Stored& st, float width) const;
-    void draw_with_edges(const SceneMesh& m, const Stored& st, const FramePass& pass, const FaceEdges& look) const;
+    void draw_with_edges(const Stored& st, const FramePass& pass, const FaceEdges& look) const;
     void upload(Stored& st);
     void release(Stored& st);
     template <class T>

@@ -89,22 +89,10 @@ void draw_fixed_frame(const CanvasState& s, DrawMode mode, const FramePass& pass
     // polygon offset off. A part of the frame is drawn through the window's projection
     // narrowed to that part, which is put back after.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!pass.placement.whole()) {
-        GLdouble projection[16];
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        pass.placement.narrow();
-        glMultMatrixd(projection);
-        glMatrixMode(GL_MODELVIEW);
-    }
-    draw_mesh(s, mode, pass);
-    if (pass.scene) pass.scene->draw(s, pass);
-    if (!pass.placement.whole()) {
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
+    {
+        const NarrowedProjection narrowed(pass.placement);
+        draw_mesh(s, mode, pass);
+        if (pass.scene) pass.scene->draw(s, pass);
     }
     draw_overlays(s, overlays, pass);
 }

@@ -155,11 +155,20 @@ void SceneStore::read_back(const Stored& st, Slot slot, std::vector<T>& array) c
     array.clear();
     if (!st.buffers[slot]) return;
     array.resize(st.count(slot));
+    read_range(st, slot, 0, array.size(), array.data());
+}
+
+template <class T>
+void SceneStore::read_range(const Stored& st, Slot slot, std::size_t first, std::size_t count, T* out) const {
     const GLenum target = slot == indices_slot ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
     gl_.bind(target, st.buffers[slot]);
-    gl_.read(target, 0, static_cast<GLsizeiptr>(array.size() * sizeof(T)), array.data());
+    gl_.read(target, static_cast<GLintptr>(first * sizeof(T)), static_cast<GLsizeiptr>(count * sizeof(T)), out);
     gl_.bind(target, 0);
 }
+
+// The two kinds of elements that are read in ranges: indices and positions.
+template void SceneStore::read_range(const Stored&, Slot, std::size_t, std::size_t, std::uint32_t*) const;
+template void SceneStore::read_range(const Stored&, Slot, std::size_t, std::size_t, float*) const;
 
 // Array `slot` of mesh `id`: read back from the GL, or a copy of the kept one.
 template <class T>
@@ -224,8 +233,7 @@ void SceneStore::draw_edges(const Stored& st, float width) const {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
-void SceneStore::draw_with_edges(const SceneMesh& m, const Stored& st, const FramePass& pass,
-                                 const FaceEdges& look) const {
+void SceneStore::draw_with_edges(const Stored& st, const FramePass& pass, const FaceEdges& look) const {
     if (faces_with_edges(st, look)) return;
     if (look.wireframe) {
         colour_array(false);
@@ -236,11 +244,7 @@ void SceneStore::draw_with_edges(const SceneMesh& m, const Stored& st, const Fra
     begin_pushed_faces(pass);
     draw_elements(st, GL_TRIANGLES);
     colour_array(look.wireframe && look.colours);
-    if (look.wireframe && !look.colours) {
-        float one[4];
-        as_floats(m.colours.data(), one);
-        constant_colour(one);
-    }
+    if (look.wireframe && !look.colours) constant_colour(look.own);
     if (!look.wireframe) constant_colour(look.edge);
     draw_edges(st, look.width);
 }
@@ -275,10 +279,14 @@ void SceneStore::draw_one(const CanvasState& s, const SceneMesh& m, const FrameP
         const float* bg = s.drawing.background;
         const float k = pass.premultiplied ? bg[3] : 1;
         const float* e = m.style.edge_rgb;
-        const FaceEdges look = {mode == DRAW_WIREFRAME, lights && mode == DRAW_SURFACE_EDGES, colours,
-                                {bg[0] * k, bg[1] * k, bg[2] * k, bg[3]}, {e[0], e[1], e[2], 1},
+        const FaceEdges look = {mode == DRAW_WIREFRAME,
+                                lights && mode == DRAW_SURFACE_EDGES,
+                                colours,
+                                {bg[0] * k, bg[1] * k, bg[2] * k, bg[3]},
+                                {e[0], e[1], e[2], 1},
+                                {one[0], one[1], one[2], one[3]},
                                 m.style.line_width * scale};
-        draw_with_edges(m, st, pass, look);
+        draw_with_edges(st, pass, look);
         break;
     }
     default:

@@ -41,6 +41,25 @@ void Placement::narrow() const {
     glScaled(scale[0], scale[1], 1);
 }
 
+NarrowedProjection::NarrowedProjection(const Placement& placement) : narrowed_(!placement.whole()) {
+    if (!narrowed_) return;
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    placement.narrow();
+    glMultMatrixd(projection);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+NarrowedProjection::~NarrowedProjection() {
+    if (!narrowed_) return;
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 std::vector<Tile> tiles_of(int frame_width, int frame_height, int edge, int block, int margin) {
     const std::vector<int> xs = cuts(frame_width, edge, block, margin);
     const std::vector<int> ys = cuts(frame_height, edge, block, margin);

@@ -115,29 +115,19 @@ bool ShaderScene::hit_by_ids(const CanvasState& s, const FramePass& pass, int x,
     FramePass ids = pass;
     ids.placement = {{x - margin, row - margin}, {side, side}, {s.window.width, s.window.height}};
     ids.depth_only = ids.ids = true;
-    GLdouble projection[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    ids.placement.narrow();
-    glMultMatrixd(projection);
-    glMatrixMode(GL_MODELVIEW);
-
-    glClear(GL_DEPTH_BUFFER_BIT);
-    canvas_depth(ids);
-    target.add_ids();
-    const GLuint nothing[4] = {0, 0, 0, 0};
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    id_buffers_.clear_uint(kColour, 0, nothing);
-    draw(s, ids);
     GLuint found[2] = {0, 0};
-    glReadPixels(margin, margin, 1, 1, kRGInteger, GL_UNSIGNED_INT, found);
-    glReadPixels(margin, margin, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &hit.depth);
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    {
+        const NarrowedProjection narrowed(ids.placement);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        canvas_depth(ids);
+        target.add_ids();
+        const GLuint nothing[4] = {0, 0, 0, 0};
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        id_buffers_.clear_uint(kColour, 0, nothing);
+        draw(s, ids);
+        glReadPixels(margin, margin, 1, 1, kRGInteger, GL_UNSIGNED_INT, found);
+        glReadPixels(margin, margin, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &hit.depth);
+    }
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glColorMask(colour_writes[0], colour_writes[1], colour_writes[2], colour_writes[3]);
     if (lit) glEnable(GL_LIGHTING);
@@ -155,19 +145,10 @@ void ShaderScene::read_primitive(const SceneMesh& m, std::uint32_t primitive, Pi
     const std::size_t first = std::size_t(primitive) * per;
     if (!st || !st->in_gl || first + per > st->elements) return;
     for (int c = 0; c < per; ++c) hit.drawn[c] = static_cast<std::uint32_t>(first + c);
-    if (st->indexed) {
-        gl().bind(GL_ELEMENT_ARRAY_BUFFER, st->buffers[indices_slot]);
-        gl().read(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(std::uint32_t)),
-                  static_cast<GLsizeiptr>(per * sizeof(std::uint32_t)), hit.drawn);
-        gl().bind(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    if (st->indexed) read_range(*st, indices_slot, first, per, hit.drawn);
     for (int c = 0; c < per; ++c)
         if (hit.drawn[c] >= st->vertices) return;
-    gl().bind(GL_ARRAY_BUFFER, st->buffers[positions_slot]);
-    for (int c = 0; c < per; ++c)
-        gl().read(GL_ARRAY_BUFFER, static_cast<GLintptr>(hit.drawn[c] * 3 * sizeof(float)), 3 * sizeof(float),
-                  hit.positions[c]);
-    gl().bind(GL_ARRAY_BUFFER, 0);
+    for (int c = 0; c < per; ++c) read_range(*st, positions_slot, 3 * std::size_t(hit.drawn[c]), 3, hit.positions[c]);
     hit.corners = per;
 }
 

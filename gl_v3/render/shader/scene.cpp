@@ -184,15 +184,22 @@ void ShaderScene::load_light(unsigned program, const CanvasState& s) const {
     api_.uniform_1f(uniform(program, "u_point_reach"), 0);
 }
 
-// The program's matrices from the GL's: the model-view (the mesh placed), the projection
-// and the map of normals.
+// The program's matrices from the GL's: the model-view (the mesh placed), the projection,
+// their product (which the program of edges takes) and the map of normals.
 void ShaderScene::load_matrices(unsigned program) const {
-    float modelview[16], projection[16], normal[9];
+    float modelview[16], projection[16], both[16], normal[9];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += projection[4 * k + r] * modelview[4 * c + k];
+            both[4 * c + r] = sum;
+        }
     normal_matrix(modelview, normal);
     api_.uniform_matrix4(uniform(program, "u_modelview"), 1, GL_FALSE, modelview);
     api_.uniform_matrix4(uniform(program, "u_projection"), 1, GL_FALSE, projection);
+    api_.uniform_matrix4(uniform(program, "u_modelview_projection"), 1, GL_FALSE, both);
     api_.uniform_matrix3(uniform(program, "u_normal_matrix"), 1, GL_FALSE, normal);
 }
 
@@ -300,16 +307,6 @@ bool ShaderScene::faces_with_edges(const Stored& st, const FaceEdges& look) cons
     if (!edges_readable(st)) return false;
     api_.use_program(edges_);
     load_matrices(edges_);
-    float modelview[16], projection[16], both[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += projection[4 * k + r] * modelview[4 * c + k];
-            both[4 * c + r] = sum;
-        }
-    api_.uniform_matrix4(uniform(edges_, "u_modelview_projection"), 1, GL_FALSE, both);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     api_.uniform_4f(uniform(edges_, "u_viewport"), float(viewport[0]), float(viewport[1]), float(viewport[2]),
