@@ -550,8 +550,9 @@ public:
     //       (hit true) into the program's own coordinates before it is printed
     //       (tavro-view gives the file's), and set its mesh to 0 for the line without M
     //       (tavro-view names the file itself).
-    //   'h' shows the list of viewer_mouse() and viewer_keys() over the picture, in the
-    //       window and in pictures, or hides it again (see "Text"; clear_text() leaves it).
+    //   'h' shows the list of viewer_mouse(), viewer_keys() and the program's help_keys()
+    //       over the picture, in the window and in pictures, or hides it again (see
+    //       "Text"; clear_text() leaves it).
     // Returns: true if the record was one of the table's keys.
     // Expects: open() called before, for anything to change on the screen.
     // Leaves: the view and the held flags as they are; does not redraw.
@@ -655,6 +656,15 @@ public:
     //         the next frame clears. Nothing is presented.
     // Thread: main thread.
     pick_result pick_pixel(int x, int y);
+
+    // Rows of the program's own keys or buttons, listed by the key h after the viewer's
+    // mouse and keys, in the order given (tavro-view lists F1 ... F9 so). They replace
+    // the rows given before; {} removes them. The texts are copied. The viewer acts on
+    // none of these keys: the program reads them itself (show()'s `other` gets them). A
+    // null text is taken as empty.
+    // A list on the screen shows the new rows at the next frame.
+    // Thread: main thread.
+    void help_keys(const std::vector<key_binding>& rows);
 
     // The ready-made viewer: places the model 6 units in front of the eye (unless the
     // program placed the view itself: see fit_view()), draws it, switches lighting on,

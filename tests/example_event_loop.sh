@@ -3,7 +3,13 @@
 # all the picture keeps changing (the timer turns the model), space stops the turning,
 # and the window manager's close request ends the program with status 0.
 # Usage: example_event_loop.sh EVENT_LOOP_PROGRAM XCLOSE_PROGRAM PICTURE_FOLDER
+# Runs on a virtual display of its own: with no window manager the windows of tests
+# running beside it would cover its window, and its search for the window would walk a
+# window tree that other programs change under it.
 set -euo pipefail
+if [ -z "${TAVRO_OWN_DISPLAY:-}" ]; then
+    TAVRO_OWN_DISPLAY=1 exec "$(dirname "$0")/../scripts/with-xvfb.sh" bash "$0" "$@"
+fi
 program=$1 xclose=$2 pictures=$3
 mkdir -p "$pictures"
 
@@ -28,8 +34,16 @@ same() {
     return "$status"
 }
 
+# The window is on the screen before its first frame: pictures until the model shows
+# (more than the background's one colour), up to 10 s.
+for _ in $(seq 50); do
+    shot first
+    [ "$(convert "$pictures/event_loop-first.png" -format '%k' info:)" -gt 1 ] && break
+    sleep 0.2
+done
+[ "$(convert "$pictures/event_loop-first.png" -format '%k' info:)" -gt 1 ] || fail "no frame was drawn in 10 s"
+
 # Pictures a moment apart until two differ: ticks alone must turn the model.
-shot first
 changed=no
 for _ in $(seq 50); do
     sleep 0.2

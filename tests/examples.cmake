@@ -30,8 +30,8 @@ target_compile_definitions(test_key_table PRIVATE TAVRO_SOURCE_DIR="${PROJECT_SO
 tavro_add_viewer_test(test_background test_background.cpp)
 
 # Smooth edges along silhouettes, in the library's pictures and tavro-view's, and in the
-# window as the X server shows it.
-tavro_add_viewer_test(test_edges test_edges.cpp)
+# window as the X server shows it (read from the screen, so on a display of its own).
+tavro_add_viewer_test(test_edges OWN_DISPLAY test_edges.cpp)
 target_link_libraries(test_edges PRIVATE X11::X11)
 
 # The colour maps against their published tables, with nothing of a window.

@@ -444,6 +444,27 @@ TEST_P(HelpKey, PutsTheListOfKeysInTheWindowAndTakesItAway) {
 
 INSTANTIATE_TEST_SUITE_P(Text, HelpKey, ::testing::ValuesIn(kHelpCases), ParamName());
 
+// A program's own rows follow the viewer's, in a list on the screen at the next frame;
+// {} takes them away again; a null text is taken as empty.
+TEST(HelpKey, ListsTheProgramsOwnKeysAfterTheViewers) {
+    glout.open(800, 600);
+    ASSERT_TRUE(glout.keyEventHandler(key_press('h')));
+    glout.refresh();
+    const Frame viewer_only = last_frame();
+    const Ink before = ink_of(viewer_only, {0, 0, 0}, {255, 255, 255});
+
+    glout.help_keys({{"F1 ... F9", "hide or show the first to the ninth file"}, {"q", nullptr}});
+    glout.refresh();
+    last_frame().save_png(frame_dir() + "/help-program-keys.png");
+    const Ink with_rows = ink_of(last_frame(), {0, 0, 0}, {255, 255, 255});
+    EXPECT_GT(with_rows.bottom, before.bottom + 10) << "no rows after the viewer's";
+    EXPECT_GT(with_rows.inked, before.inked);
+
+    glout.help_keys({});
+    glout.refresh();
+    EXPECT_EQ(last_frame().rgb, viewer_only.rgb) << "the rows stayed";
+}
+
 TEST(HelpKeyBesideTheColourBar, WrapsItsLinesLeftOfTheBar) {
     glout.open(480, 360);
     ASSERT_TRUE(glout.colour_bar({0, 0, 1, 1, 0, 0}, -1, 1, "error"));

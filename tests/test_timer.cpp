@@ -156,11 +156,39 @@ const RateCase kRates[] = {{"Frame16ms", 16, 62.5}, {"Fine7ms", 7, 1000.0 / 7}};
 
 class TimerRate : public ::testing::TestWithParam<RateCase> {};
 
+// A tick as the reader got it: when it was posted (its `time`) and when it was read, both
+// in SDL's milliseconds.
+struct ReadTick {
+    std::int32_t posted, read;
+};
+
+// The most ticks that the timer may rightly have passed over among `ticks`, with period
+// `period`. A period finds the last tick unread only between that tick's posting and its
+// reading, and the timer tries no sooner than half a period after its last try, so a tick
+// read within half a period of its posting had no later one passed over. Read later (the
+// reader was held up, as on a busy machine), at most one tick per half period in between
+// was passed over. A gap of over a second between two ticks is a stall whose ticks the
+// timer passes over on purpose. Both clocks count whole milliseconds, so each reading
+// may be up to 1 ms late against its posting.
+double passed_over_at_most(const std::vector<ReadTick>& ticks, int period) {
+    double most = 0;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        const double waited = ticks[i].read - ticks[i].posted + 1;
+        if (2 * waited > period) most += 2 * waited / period;
+        if (i + 1 < ticks.size() && ticks[i + 1].posted - ticks[i].posted > 1000)
+            most += double(ticks[i + 1].posted - ticks[i].posted) / period;
+    }
+    return most;
+}
+
 // A reader that keeps up gets every tick, so over ten seconds of tick time it gets the
-// periods in them, within 1 %, however SDL rounds its own timer's intervals. The window
-// is open and its start-up events handled, as in a program that animates: the reader then
-// wakes the moment a tick comes (without a window SDL 1.2's wait looks at its queue only
-// every 10 ms) and no first frame holds it up.
+// periods in them, within 1 %, however SDL rounds its own timer's intervals. A reader held
+// up by a busy machine may miss ticks, never get more: the count may then fall short by
+// the ticks that were passed over while one waited unread, as the ticks' own times
+// bound them, and no further. On a quiet machine that bound is 0. The window is open and
+// its start-up events handled, as in a program that animates: the reader then wakes the
+// moment a tick comes (without a window SDL 1.2's wait looks at its queue only every
+// 10 ms) and no first frame holds it up.
 TEST_P(TimerRate, ReaderThatKeepsUpGetsThePeriodOnAverage) {
     const RateCase& c = GetParam();
     glout.open(64, 48);
@@ -174,16 +202,19 @@ TEST_P(TimerRate, ReaderThatKeepsUpGetsThePeriodOnAverage) {
     const auto next_tick = [] {
         tavro::event ev = next_record();
         while (ev.type != tavro::ev_timer) ev = next_record();
-        return ev.time;
+        return ReadTick{ev.time, sdl_ticks()};
     };
-    const std::int32_t first = next_tick();
-    int after_first = 0;  // ticks within ten seconds after the first
-    while (next_tick() - first <= 10000) ++after_first;
+    std::vector<ReadTick> ticks = {next_tick()};
+    for (ReadTick t = next_tick(); t.posted - ticks.front().posted <= 10000; t = next_tick()) ticks.push_back(t);
     glout.timer(0);
 
-    const double per_second = after_first / 10.0;
-    EXPECT_LE(std::abs(per_second - c.expected_per_second), 0.01 * c.expected_per_second)
-        << after_first << " ticks in 10 s at " << c.period << " ms";
+    const double periods = 10000.0 / c.period;
+    const auto after_first = static_cast<double>(ticks.size() - 1);
+    const double passed_over = passed_over_at_most(ticks, c.period);
+    EXPECT_LE(after_first, 1.01 * periods) << after_first << " ticks in 10 s at " << c.period << " ms";
+    EXPECT_GE(after_first + passed_over, 0.99 * periods)
+        << after_first << " ticks in 10 s at " << c.period << " ms, of which at most " << passed_over
+        << " may have been passed over while the reader was held up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Period, TimerRate, ::testing::ValuesIn(kRates), tavro_test::ParamName());

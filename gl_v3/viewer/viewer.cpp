@@ -69,11 +69,18 @@ void pointer_position(const detail::InputState& in, int& x, int& y) {
     if (!detail::platform::pointer_in_window(x, y)) x = y = -1;
 }
 
-// The rows of the key h's list: the mouse's, then the keys'.
-std::vector<key_binding> help_rows() {
+// The rows of the key h's list: the mouse's, the keys', then the program's own (which
+// point into `v`, where they stay until help_keys() replaces them).
+std::vector<key_binding> help_rows(const detail::ViewerState& v) {
     std::vector<key_binding> rows = viewer_mouse();
     rows.insert(rows.end(), viewer_keys().begin(), viewer_keys().end());
+    for (const auto& [keys, action] : v.program_keys) rows.push_back({keys.c_str(), action.c_str()});
     return rows;
+}
+
+// Shows the key h's list, or hides it.
+void show_help(detail::CanvasState& s, const detail::ViewerState& v) {
+    detail::show_panel(s, v.help_shown ? help_rows(v) : std::vector<key_binding>{});
 }
 
 }  // namespace
@@ -149,10 +156,17 @@ bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_re
         break;
     case detail::ViewerAction::help:
         v.help_shown = !v.help_shown;
-        detail::show_panel(s, v.help_shown ? help_rows() : std::vector<key_binding>{});
+        show_help(s, v);
         break;
     }
     return true;
+}
+
+void GLcanvas::help_keys(const std::vector<key_binding>& rows) {
+    detail::ViewerState& v = *viewer;
+    v.program_keys.clear();
+    for (const key_binding& row : rows) v.program_keys.emplace_back(row.keys ? row.keys : "", row.action ? row.action : "");
+    if (v.help_shown) show_help(*state, v);
 }
 
 void GLcanvas::show() { show(nullptr, nullptr); }

@@ -5,6 +5,9 @@
 #include "OpenGL_lib.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tavro::detail {
 
@@ -13,6 +16,7 @@ struct ViewerState {
     bool middle_held = false;
     bool right_held = false;
     bool help_shown = false;   // the key h's list over the picture
+    std::vector<std::pair<std::string, std::string>> program_keys;  // help_keys(): keys, action
     // The view the viewer started from (the key 0 goes back to it), recorded at its first
     // record after open(): `home_start` is the view's start it belongs to.
     bool home_set = false;

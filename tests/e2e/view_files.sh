@@ -130,7 +130,6 @@ square 0 128 128 128 >"$grey"
 start_window bash -c 'exec "$1" --size 400x300 --view front --no-lighting --axes "$2" >"$3"' - \
     "$viewer" "$grey" "$output"
 : >"$output"
-import -window "$window" "$out/axes.png"
 # spot R G B FRACTION: the pixel of that colour (each channel within 6) at FRACTION of the
 # list of them, row by row.
 spot() {
@@ -138,7 +137,14 @@ spot() {
         NR > 1 && ($3 - r) ^ 2 <= 36 && ($4 - g) ^ 2 <= 36 && ($5 - b) ^ 2 <= 36 { x[n] = $1; y[n] = $2; n++ }
         END { if (n) print x[int(n * at)], y[int(n * at)]; else print -1, -1 }'
 }
-read -r gx gy < <(spot 38 217 38 0.5)
+# The window is on the screen before its first frame: screenshots until the arrow shows
+# (up to 10 s).
+for _ in $(seq 1 100); do
+    import -window "$window" "$out/axes.png"
+    read -r gx gy < <(spot 38 217 38 0.5)
+    [ "$gx" -ge 0 ] && break
+    sleep 0.1
+done
 [ "$gx" -ge 0 ] || fail "--axes: no green arrow in the window"
 arrow=$(pick "$gx" "$gy")
 [[ "$arrow" == "axes | point "* ]] || fail "--axes: the green arrow at ($gx, $gy) gives: $arrow"
