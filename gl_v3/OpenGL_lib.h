@@ -120,7 +120,7 @@ enum button_t { btn_left = 1, btn_middle = 2, btn_right = 3, btn_wheelup = 4, bt
 // Key codes, as event::keycode gives them (negated on release). A key that types a
 // character (letters, digits, signs, the space bar) has the code of its character without
 // Shift, so a program compares with 'q' or ' '; the other keys have the names below.
-// The values are SDL 1.2's key symbols, which the library has always reported.
+// The values are SDL 1.2's key symbols.
 enum key_code {
     key_backspace = 8, key_tab = 9, key_return = 13, key_escape = 27, key_space = 32, key_delete = 127,
     key_kp0 = 256, key_kp1, key_kp2, key_kp3, key_kp4, key_kp5, key_kp6, key_kp7, key_kp8, key_kp9,
@@ -188,14 +188,14 @@ enum DrawModeType : std::int32_t {
 };
 typedef DrawModeType DrawMode;  // the name that setVertices takes
 
-// The standard views of GLcanvas::standard_view(): the side of the model that faces the
-// viewer.
 // Where the light of lit triangles comes from (see GLcanvas::light()).
 enum light_place {
     light_beside = 1,  // from the direction (1, 0, 1) in eye space, the right front (the default)
     light_at_eye       // from the eye, along the line of sight
 };
 
+// The standard views of GLcanvas::standard_view(): the side of the model that faces the
+// viewer.
 enum view_side {
     view_front = 1,  // the model's +z side (the view that open() leaves)
     view_back,       // -z
@@ -772,7 +772,7 @@ public:
     void specular(float strength, float shininess = 32);
 
     // The background: the colour that every frame starts from, in the window and in
-    // every picture. Black and opaque until it is called (today's picture).
+    // every picture. Black and opaque until it is called.
     // Units: r, g, b and alpha from 0 to 1; values outside are clamped, NaN gives 0 (1 for
     // alpha). An alpha below 1 makes the background see-through in pictures: screenshot()
     // (and the key 'p') then writes an RGBA PNG whose background pixels carry that alpha
@@ -827,7 +827,7 @@ public:
     // Thread: main thread.
     bool colour_bar_shown() const;
 
-    // Smooth or flat shading of lit triangles. Flat (the default, today's picture) gives
+    // Smooth or flat shading of lit triangles. Flat (the default) gives
     // each triangle its face normal, so every facet shows. Smooth gives each corner a normal
     // of its own, which lighting blends across the triangle: the normal that setNormals()
     // gave its vertex, or else the sum of the face normals (weighted by area) of the
@@ -867,7 +867,7 @@ public:
     void setNormals(std::vector<float> InputNormals);
 
     // Smooth edges (anti-aliasing): silhouettes and the wireframe's lines blend into what
-    // is behind them over a pixel instead of stepping. Off by default (today's picture).
+    // is behind them over a pixel instead of stepping. Off by default.
     // Pictures (screenshot(), the key 'p', with or without a display) are drawn into a
     // multisampled framebuffer object (EXT_framebuffer_object, EXT_framebuffer_multisample
     // and EXT_framebuffer_blit; 4 samples a pixel, or as many as the GL gives) at twice

@@ -120,7 +120,7 @@ std::vector<std::size_t> add_scalar_properties(const PlyElement& e, const std::v
 // Most binary files that writers make have vertices of x, y, z as floats (with red, green
 // and blue as bytes) and faces of a byte count and int or uint vertex numbers. Their
 // records are decoded here a whole record at a time, without the general loop's value by
-// value conversion through double, which took most of the time of opening a large file.
+// value conversion through double, which would take most of the time of opening a large file.
 // They give the same floats in the same order. A record that the general loop would fail,
 // or one cut short, is left to it, so that its message stays the same.
 

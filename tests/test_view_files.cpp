@@ -124,7 +124,7 @@ const Case kCases[] = {
     {"OtherOrderOtherColours", {"high.ply", "low.ply"}, kFront, "",
      {{"orange below", orange, 0, kMiddle, kWidth, kHeight, 2000, kAny},
       {"sky blue above", sky_blue, 0, 0, kWidth, kMiddle, 2000, kAny}}},
-    // One file alone keeps today's colours by height: dark blue at the bottom, dark red
+    // One file alone keeps its colours by height: dark blue at the bottom, dark red
     // at the top, no palette colour.
     {"OneFileByHeight", {"low.ply"}, kFront, "",
      {{"turbo's low colour at the bottom", turbo_low, 0, 270, kWidth, 290, 500, kAny},

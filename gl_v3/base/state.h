@@ -245,8 +245,6 @@ struct ColourBarLayout {
 };
 struct ColourBarState {
     std::vector<float> colours;  // (r, g, b) from 0 to 1, from the low end up; empty: no bar
-    double low = 0;
-    double high = 0;
     std::string title;
     bool hidden = false;  // hidden (the viewer's key b), kept for showing again
     // Made when the bar is set: its marks, and its text's measures in pixels.
@@ -264,7 +262,6 @@ struct ColourBarState {
 // core/events.cpp: the stream.
 struct InputState {
     bool quit = false;  // the event stream has ended; never set back
-    bool timer_armed = false;     // the periodic timer runs
     bool pointer_seen = false;    // a mouse record has been read
     int pointer_x = -1, pointer_y = -1;  // its position
 };
@@ -342,7 +339,7 @@ struct TextStore;
 class Renderer;
 
 // State shared with other threads lives in the file that owns it, not here: the reader's
-// wake-up descriptor (platform/wakeup.cpp), the waiting tick flag (platform/timer.cpp)
+// wake-up descriptor (platform/wakeup.cpp), the waiting tick flag (platform/sdl_timer.cpp)
 // and the records that post_event() holds (core/events.cpp).
 struct CanvasState {
     CanvasState();

@@ -90,13 +90,10 @@ GLcanvas& GLcanvas::wait_event(event& ev) {
 bool GLcanvas::pending() { return state->input.quit || detail::platform::record_waiting(); }
 
 void GLcanvas::timer(int wait) {
-    detail::InputState& in = state->input;
     detail::platform::stop_timer();
-    in.timer_armed = false;
     if (wait <= 0) return;
     std::string error;
-    in.timer_armed = detail::platform::start_timer(wait, error);
-    if (!in.timer_armed) detail::say("err:\n%s\n\n", error.c_str());
+    if (!detail::platform::start_timer(wait, error)) detail::say("err:\n%s\n\n", error.c_str());
 }
 
 bool GLcanvas::post_event(const event& ev) {

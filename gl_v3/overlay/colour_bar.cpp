@@ -328,7 +328,7 @@ int colour_bar_left(const CanvasState& s) {
     return l.drawn ? l.left : s.window.width;
 }
 
-void hide_colour_bar(CanvasState& s, bool hidden) {
+void set_colour_bar_hidden(CanvasState& s, bool hidden) {
     if (!s.colour_bar.colours.empty()) s.colour_bar.hidden = hidden;
     overlay_changed(s);
 }
@@ -361,8 +361,6 @@ bool GLcanvas::colour_bar(const std::vector<float>& Colours, double Low, double 
     bar.colours.resize(Colours.size() / 3 * 3);
     std::transform(Colours.begin(), Colours.begin() + static_cast<std::ptrdiff_t>(bar.colours.size()),
                    bar.colours.begin(), component);
-    bar.low = Low;
-    bar.high = High;
     bar.title = Title;
     bar.ticks = detail::colour_bar_ticks(Low, High);
     measure(*state);

@@ -71,7 +71,7 @@ ColourBarLayout lay_out_colour_bar(int width, int height, const std::vector<Tick
 // of it), or the window's width while no bar is drawn.
 int colour_bar_left(const CanvasState& s);
 // Hides or shows a bar that was set (the viewer's key b).
-void hide_colour_bar(CanvasState& s, bool hidden);
+void set_colour_bar_hidden(CanvasState& s, bool hidden);
 // The bar's items, while one is shown.
 void add_colour_bar(CanvasState& s, OverlayList& list, float scale);
 

@@ -3,7 +3,7 @@
 
 namespace tavro::detail::platform {
 
-// Markers of records sent with post_event() (sdl_events.cpp).
+// Markers of records sent with post_event() (sdl_timer.cpp).
 extern char post_tag;
 // The periodic timer's ticks (sdl_timer.cpp).
 extern char tick_tag;

@@ -1,8 +1,8 @@
 // The renderer seam: everything the canvas draws or reads back goes through this
 // interface, and only its implementations call OpenGL. The first is the fixed-function
-// renderer (render/fixed/), which draws the canvas's mesh exactly as the library always
-// has; a shader renderer is another implementation of the same class, chosen when the
-// window is made.
+// renderer (render/fixed/), which draws the canvas's mesh with OpenGL's fixed pipeline;
+// a shader renderer is another implementation of the same class, chosen when the window
+// is made.
 //
 // A renderer reads the canvas's state (const) and never writes it; what it measures of
 // its context (the depth steps, the largest buffers) it keeps itself. Every call runs on

@@ -140,7 +140,7 @@ bool GLcanvas::keyEventHandler(const event& ev, const std::function<void(pick_re
         pointer_position(s.input, x, y);
         print_pick(pick_pixel(x, y), to_user);
         break;
-    case detail::ViewerAction::colour_bar: detail::hide_colour_bar(s, !s.colour_bar.hidden); break;
+    case detail::ViewerAction::colour_bar: detail::set_colour_bar_hidden(s, !s.colour_bar.hidden); break;
     case detail::ViewerAction::larger:
         setPointSize(s.drawing.point_size + 1);
         detail::grow_scene_points(s, 1);

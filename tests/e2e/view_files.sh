@@ -8,8 +8,8 @@
 #   - i over each square prints "file NAME" and then the point in that file's own
 #     coordinates; over the background only "point none";
 #   - F1 hides the first file and shows it again, F2 hides the second;
-#   - one file alone with --axes: i over the file prints its point's line alone, as it
-#     always has, and over an arrow the line axes before it;
+#   - one file alone with --axes: i over the file prints its point's line alone, and
+#     over an arrow the line axes before it;
 #   - with --watch, a rewrite of the second file (now red) shows in its place while the
 #     first stays as it was.
 # The window manager's close request then ends the program with status 0.
@@ -121,8 +121,8 @@ xdotool key F2
 shows yes no no "F2 hides the second file"
 close_window "$xclose"
 
-# One file with --axes, a grey square: i over the file prints the point's line alone, as
-# it always has; over the y arrow (found as its green pixels) the line axes comes before
+# One file with --axes, a grey square: i over the file prints the point's line alone;
+# over the y arrow (found as its green pixels) the line axes comes before
 # it. The spots are a green pixel halfway down the list of them, and a grey one three
 # quarters down, in the square's lower half, which no arrow crosses.
 grey=$out/grey.ply

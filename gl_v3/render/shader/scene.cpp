@@ -103,7 +103,6 @@ void ProgramApi::load() {
     get(uniform_location, "glGetUniformLocation");
     get(uniform_1i, "glUniform1i");
     get(uniform_1f, "glUniform1f");
-    get(uniform_2f, "glUniform2f");
     get(uniform_3f, "glUniform3f");
     get(uniform_4f, "glUniform4f");
     get(uniform_matrix3, "glUniformMatrix3fv");

@@ -28,7 +28,6 @@ struct ProgramApi {
     PFNGLGETUNIFORMLOCATIONPROC uniform_location = nullptr;
     PFNGLUNIFORM1IPROC uniform_1i = nullptr;
     PFNGLUNIFORM1FPROC uniform_1f = nullptr;
-    PFNGLUNIFORM2FPROC uniform_2f = nullptr;
     PFNGLUNIFORM3FPROC uniform_3f = nullptr;
     PFNGLUNIFORM4FPROC uniform_4f = nullptr;
     PFNGLUNIFORMMATRIX3FVPROC uniform_matrix3 = nullptr;
