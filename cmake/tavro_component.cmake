@@ -1,7 +1,8 @@
 # tavro_add_component(NAME HEADER DESCRIPTION SOURCES... [REQUIRES COMPONENT...]): a
 # component of tavro beside the library: the library tavro_NAME (tavro::NAME in CMake,
 # libtavro-NAME on disk), its header installed beside OpenGL_lib.h, the target exported
-# with the library's, and a pkg-config file tavro-NAME.pc. REQUIRES names the other
+# with the library's (a shared one finding the components it links beside it), and a
+# pkg-config file tavro-NAME.pc. REQUIRES names the other
 # components it links (privately): its pkg-config file requires them (see below).
 # Each name joins the global property TAVRO_COMPONENTS, the list that the CMake package
 # answers find_package's COMPONENTS from.
@@ -12,7 +13,7 @@ function(tavro_add_component name header description)
   add_library(${target} ${arg_SOURCES})
   add_library(tavro::${name} ALIAS ${target})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name} OUTPUT_NAME tavro-${name}
-    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} INSTALL_RPATH "${TAVRO_LIBRARY_RPATH}")
   target_compile_features(${target} PUBLIC cxx_std_17)
   target_compile_options(${target} PRIVATE ${TAVRO_LIBRARY_WARNINGS})
   target_include_directories(${target} PUBLIC

@@ -339,7 +339,8 @@ public:
     // Expects: any sizes; a width or height below 1 is taken as 1, so the projection
     //          figures stay finite.
     // Leaves: the mesh, the draw mode, the lighting switch, the button flags and the
-    //         event stream as they were; face culling and lighting are set to suit the
+    //         event stream as they were (a stream that ended when the user closed the
+    //         window stays ended: see show()); face culling and lighting are set to suit the
     //         current draw mode (both off on a fresh canvas). May be called again: the
     //         window and the whole OpenGL set-up are made anew.
     // With no display: under sdl12-compat the window is an off-screen surface that
@@ -679,6 +680,11 @@ public:
     // Leaves: the view, the mode, the lighting switch, the held flags and any timer as
     //         they are when the stream ends. After the stream has ended, show draws one
     //         frame and returns.
+    // Once: the stream ends for good when the user closes the window. A second open()
+    //         after that makes a window, but show() then draws one frame and returns at
+    //         once, and the program goes on past it: nobody gets to see or use that
+    //         window. To show one thing after another, keep the window open and change
+    //         what it shows (setVertices(), add_mesh(), remove_mesh()).
     // Thread: main thread.
     void show();
 

@@ -1,19 +1,21 @@
 // tavro meshfile: reading a mesh from the files people have into arrays for setVertices.
 //
-// Usage, in ten lines (a PLY, OBJ, OFF or STL file in a window):
+// Usage, in a few lines (a PLY, OBJ, OFF or STL file in a window):
 //
 //     #include <OpenGL_lib.h>
 //     #include <tavro_meshfile.h>
 //     #include <iostream>
+//     #include <utility>
 //     using namespace tavro;
 //     int main(int argc, char** argv) {
 //         if (argc != 2) return 2;
 //         meshfile::Mesh m;
 //         try { m = meshfile::read(argv[1]); }
 //         catch (const meshfile::Error& e) { std::cerr << e.what() << '\n'; return 2; }
-//         meshfile::fit_in_sphere(m, 2);  // whatever its size, in front of the viewer
 //         glout.open(640, 480);
-//         glout.setVertices(m.vertices, m.colors, meshfile::indices(m), m.mode);
+//         glout.add_mesh(std::move(m.vertices), std::move(meshfile::indices(m)), m.mode,
+//                        std::move(m.colors), std::move(m.normals));
+//         glout.fit_view();  // whatever its size and place, in full view
 //         glout.show();
 //     }
 //

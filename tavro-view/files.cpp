@@ -33,11 +33,14 @@ std::string colourable(const meshfile::Mesh& mesh) {
     return names;
 }
 
+// The name of the coordinate along `axis` (0, 1 or 2): "x", "y" or "z".
+std::string axis_name(int axis) { return std::string(1, "xyz"[axis]); }
+
 // The values named by `by` (a coordinate or a property), one per vertex; none when the
 // mesh has no such property.
 std::optional<colormap::Values> values_to_colour(const meshfile::Mesh& mesh, const std::string& by) {
     for (int axis = 0; axis < 3; ++axis)
-        if (by == std::string(1, "xyz"[axis])) return colormap::coordinate(mesh.vertices, axis);
+        if (by == axis_name(axis)) return colormap::coordinate(mesh.vertices, axis);
     if (const std::vector<float>* values = meshfile::property(mesh, by)) return colormap::Values(*values);
     return std::nullopt;
 }
@@ -81,10 +84,11 @@ void say_uncoloured(const std::vector<File>& files, const std::vector<std::optio
                   << "' to colour by; shown in the colours they have without it\n";
 }
 
-// Colours the files that have the value `c` asks for through one range, and sets the
-// colour bar that reads them; gives which files were coloured.
-std::vector<bool> colour_by_value(std::vector<File>& files, const Colouring& c) {
-    const std::string by = c.by.empty() ? "y" : c.by;
+// Colours the files that have the value `c` asks for through one range (by height, along
+// the axis `up`, when it names none), and sets the colour bar that reads them; gives
+// which files were coloured.
+std::vector<bool> colour_by_value(std::vector<File>& files, const Colouring& c, int up) {
+    const std::string by = c.by.empty() ? axis_name(up) : c.by;
     std::vector<std::optional<colormap::Values>> values;
     for (const File& f : files) values.push_back(values_to_colour(f.mesh, by));
     if (std::none_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); }))
@@ -95,16 +99,27 @@ std::vector<bool> colour_by_value(std::vector<File>& files, const Colouring& c) 
     for (std::size_t k = 0; k < files.size(); ++k)
         if ((coloured[k] = values[k].has_value())) files[k].mesh.colors = colormap::colours(*values[k], map, range);
     say_uncoloured(files, values, by);
-    if (c.bar) glout.colour_bar(colormap::strip(map), range.low, range.high, c.by.empty() ? "height (y)" : c.by);
+    if (c.bar) glout.colour_bar(colormap::strip(map), range.low, range.high, c.by.empty() ? "height (" + by + ")" : c.by);
     return coloured;
 }
 
-// Colours the files as `c` asks; of several files, those without colours of their own
-// (and not coloured by a value) get one colour of the palette each, as one colour for
-// the whole mesh.
-void colour(std::vector<File>& files, const Colouring& c) {
-    const std::vector<bool> by_value = c.asked() ? colour_by_value(files, c) : std::vector<bool>(files.size());
-    if (files.size() == 1) return;
+// A file without colours of its own, which the reader coloured by its y, coloured by
+// height along the axis `up` instead, through the same map.
+void colour_by_height(File& file, int up) {
+    if (file.mesh.file_colors || up == 1) return;
+    file.mesh.colors =
+        colormap::colours(colormap::coordinate(file.mesh.vertices, up), colormap::Map(meshfile::kHeightMap));
+}
+
+// Colours the files as `c` asks, by height along the axis `up`; of several files, those
+// without colours of their own (and not coloured by a value) get one colour of the
+// palette each, as one colour for the whole mesh.
+void colour(std::vector<File>& files, const Colouring& c, int up) {
+    const std::vector<bool> by_value = c.asked() ? colour_by_value(files, c, up) : std::vector<bool>(files.size());
+    if (files.size() == 1) {
+        if (!by_value[0]) colour_by_height(files[0], up);
+        return;
+    }
     constexpr std::size_t kColours = std::size(kPalette);
     for (std::size_t k = 0; k < files.size(); ++k)
         if (!by_value[k] && !files[k].mesh.file_colors)
@@ -137,7 +152,7 @@ std::optional<std::vector<File>> load(const Options& o) {
         std::vector<File> read;
         read.reserve(o.files.size());
         for (const std::string& path : o.files) read.push_back({path, meshfile::read(path)});
-        colour(read, o.colouring);
+        colour(read, o.colouring, o.up);
         return read;
     });
     if (files)

@@ -21,10 +21,12 @@ struct File {
 // Reads o.files in their order and colours them as o.colouring asks (and sets the colour
 // bar of a colouring by a value); then says each file's warnings on stderr. Nothing after
 // the first fault, which is said in one line (a missing second file as a missing first).
-// Colours: a file's own, or by height through turbo when it has none; of several files,
-// one without colours gets one colour of the palette, by its place on the command line;
-// --colour-by (or --map, --range) colours every file that has the value through one range
-// over all of them, and a file without it keeps its colours after one warning line.
+// Colours: a file's own, or by height (along o.up) through turbo when it has none; of
+// several files, one without colours gets one colour of the palette, by its place on the
+// command line;
+// --colour-by (or --map, --range, which colour by height) colours every file that has the
+// value through one range over all of them, and a file without it keeps its colours after
+// one warning line.
 std::optional<std::vector<File>> load(const Options& o);
 
 // The --info lines, one per file: its name and what is drawn of it ("torus.obj    1,152

@@ -20,6 +20,8 @@ namespace {
 const char kHelp[] =
     "Shows mesh files in a window, each file a mesh of its own in one scene; several files\n"
     "keep where they lie to one another (all moved and scaled alike to fill the window).\n"
+    "Options go before, between or after the files; -- ends them: every argument after it\n"
+    "is a file, even one whose name begins with '-'.\n"
     "\n"
     "Formats (by the file name's extension):\n"
     "  .obj  Wavefront OBJ: vertices (with r g b when given) and polygons; lines (l)\n"
@@ -41,7 +43,7 @@ const char kHelp[] =
     "  --range LOW:HIGH   the values at the map's two ends (default: the values' own\n"
     "                     lowest and highest); values outside get the end colours,\n"
     "                     NaN values grey\n"
-    "--map or --range without --colour-by colours by height (y).\n"
+    "--map or --range without --colour-by colours by height (y, or the axis of --up).\n"
     "Several files are coloured through one range, the lowest to the highest value of them\n"
     "all; a file without the value keeps its colours, said in one warning line.\n"
     "Colouring by a value shows a colour bar at the window's right edge: the map, the\n"
@@ -57,8 +59,11 @@ const char kHelpEnd[] =
     "                         sides and a quarter of its longest side past them\n"
     "  --grid                 a thin grey square grid on the ground just below the files'\n"
     "                         lowest point, under their middle and as wide as they are at\n"
-    "                         their widest in x or z, in steps of 1, 2 or 5 times a power\n"
-    "                         of ten\n"
+    "                         their widest across the up axis (in x or z), in steps of 1,\n"
+    "                         2 or 5 times a power of ten\n"
+    "  --up AXIS              the files' axis that points up: x, y (the default) or z\n"
+    "                         (most CAD, 3D-printing and scan files); the view, the grid,\n"
+    "                         the colouring by height and the standard views turn with it\n"
     "\n"
     "A picture instead of the window:\n"
     "  -o, --output FILE.png  write what the window would show to FILE.png and end; the\n"
@@ -113,6 +118,8 @@ const key_binding kOwnKeys[] = {
 
 // After the key table: what tavro-view adds to it.
 const char kKeyNotes[] =
+    "With --up z the standard views take z as up: 1 (front) looks at the files' -y side,\n"
+    "4 (right) at +x, 5 (top) down onto +z; with --up x, 1 looks at +z, 4 at -y, 5 onto +x.\n"
     "i prints the point in the file's own coordinates; N counts the file's vertices from 0,\n"
     "R G B go from 0 to 1. With several files a line before it names the file the point\n"
     "belongs to, file NAME; a point of the arrows or the grid gets the line axes or grid.\n"

@@ -72,20 +72,16 @@ void end_on_signals(const std::string& output) {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-// The first view: the standard view asked for, fitted; else the model turned as asked
-// (rotate_abs_OC before this) and 6 units in front of the eye, where show() would place
-// it, kept as placed so that show() leaves it. Then --wireframe as the key w gives it,
-// so that the key switches back to filled triangles; the viewer takes this view as the
-// one its key 0 goes back to.
+// The first view: the standard view asked for; else the model turned as asked
+// (rotate_abs_OC before this). Either is fitted as tightly as fit_view() fits (the side
+// that limits it fills 90 % of the picture), and show() keeps it. Then --wireframe as the
+// key w gives it, so that the key switches back to filled triangles; the viewer takes
+// this view as the one its key 0 goes back to.
 void place_first_view(const Options& o) {
-    if (o.view) {
+    if (o.view)
         glout.standard_view(*o.view);
-    } else {
-        glout.translate_abs(0, 0, -6);
-        float placed[16];
-        glout.get_view(placed);
-        glout.set_view(placed);
-    }
+    else
+        glout.fit_view();
     if (!o.wireframe) return;
     event w = {};
     w.type = ev_key;
@@ -203,7 +199,7 @@ int main(int argc, char** argv) {
     glout.setPointSize(point_size_for(cloud_points(*files), options->width, options->height));
     glout.smooth_shading(options->smooth);
     const std::string info = options->info ? info_text(*files) : "";
-    Scene scene(options->axes, options->grid);
+    Scene scene(options->axes, options->grid, options->up);
     scene.show(std::move(*files), info);
     glout.rotate_abs_OC(options->turn[0], options->turn[1], options->turn[2]);
     place_first_view(*options);

@@ -123,6 +123,14 @@ bool parse_output(const std::string& text, Options& o) {
     return true;
 }
 
+// x, y or z: the axis that points up.
+bool parse_up(const std::string& text, Options& o) {
+    const std::size_t axis = std::string("xyz").find(text);
+    if (text.size() != 1 || axis == std::string::npos) return false;
+    o.up = static_cast<int>(axis);
+    return true;
+}
+
 bool parse_colour_by(const std::string& text, Options& o) {
     o.colouring.by = text;
     return !text.empty();
@@ -164,6 +172,7 @@ const ValueOption kValueOptions[] = {
     {"--size", nullptr, "WIDTHxHEIGHT, such as 800x600", parse_size},
     {"--turn", nullptr, "three angles in degrees, such as 25,-30,0", parse_turn},
     {"--view", nullptr, "front, back, left, right, top, bottom or three-quarter", parse_view},
+    {"--up", nullptr, "x, y or z", parse_up},
     {"--background", nullptr, "black, white, grey or #rrggbb", parse_background},
     {"--font-scale", nullptr, "a number, such as 2", parse_font_scale},
     {"--specular", nullptr, "a number from 0 to 1, such as 0.4", parse_specular},
@@ -223,11 +232,14 @@ void parse_option(const std::vector<std::string>& args, std::size_t& i, Options&
 
 Options parse_arguments(const std::vector<std::string>& args) {
     Options o;
+    bool options_end = false;  // after "--" every argument is a file, whatever it begins with
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i].size() > 1 && args[i][0] == '-')
-            parse_option(args, i, o);
-        else
+        if (options_end || args[i].size() < 2 || args[i][0] != '-')
             o.files.push_back(args[i]);
+        else if (args[i] == "--")
+            options_end = true;
+        else
+            parse_option(args, i, o);
     }
     if (o.files.empty()) throw UsageError{"no file given"};
     if (o.watch && !o.output.empty()) throw UsageError{"--watch shows the file in the window; it does not go with -o"};

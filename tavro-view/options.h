@@ -51,6 +51,7 @@ struct Options {
     bool info = false;  // each file's name and counts at the bottom-left
     bool axes = false;  // x, y and z arrows beside the files
     bool grid = false;  // a ground grid under them
+    int up = 1;         // the files' axis that points up: 0, 1 or 2 for x, y or z
     float font_scale = 0;  // the overlays' size; 0: following the picture's size
     float specular = 0;    // the light's highlight, from 0 (none) to 1
     Colouring colouring;

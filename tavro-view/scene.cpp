@@ -14,9 +14,25 @@ using namespace tavro;
 
 namespace {
 
-// The farthest vertex's distance from the origin once placed: in full view 6 units in
-// front of the eye, where show() puts the model.
+// The farthest vertex's distance from the origin once placed: about the size that
+// fit_view() gives a mesh in front of the eye (4 units across), so that the view's own
+// scale stays near 1.
 constexpr float kRadius = 2;
+
+// The least turn that takes the files' axis `up` to the scene's y (up on the screen
+// at the turns of --turn and in the standard views), about the third axis: the scene's
+// axis i is the files' axis from[i] times sign[i]. With z up x stays to the right and
+// the files' -y side faces the front view (as in CAD programs); with x up z stays
+// towards the viewer.
+struct UpTurn {
+    int from[3];
+    float sign[3];
+};
+constexpr UpTurn kUpTurns[3] = {
+    {{1, 0, 2}, {-1, 1, 1}},  // x up: (x, y, z) to (-y, x, z)
+    {{0, 1, 2}, {1, 1, 1}},   // y up: as they are
+    {{0, 2, 1}, {1, 1, -1}},  // z up: (x, y, z) to (x, z, -y)
+};
 
 // Segments, two points each with a colour each, and letters beside points: the arrows or
 // the grid, in the files' coordinates.
@@ -68,13 +84,17 @@ double longest_side(const meshfile::Bounds& box) {
 // Arrows along x, y and z from the box's middle out through its sides and a quarter of
 // its longest side past them (where a view from the front, the right and above sees
 // them), in red, green and blue, three pixels wide, with their letters past their tips.
-Drawing axes_drawing(const meshfile::Bounds& box) {
+// The heads open across the view from the front: the upright arrow's (along `up`)
+// sideways, the others' upwards.
+Drawing axes_drawing(const meshfile::Bounds& box, int up) {
     static const float kColours[3][3] = {{1, 0.15f, 0.15f}, {0.15f, 0.85f, 0.15f}, {0.2f, 0.45f, 1}};
     const double size = longest_side(box), head = 0.06 * size, spread = 0.025 * size;
     Drawing d;
     d.width = 3;
     for (int a = 0; a < 3; ++a) {
-        const int side = a == 1 ? 0 : 1;  // the head opens along this axis
+        // The head opens along this axis: `up`, or for the upright arrow the axis that
+        // the scene turns to its x.
+        const int side = a != up ? up : kUpTurns[up].from[0];
         const std::array<double, 3> middle = {box.middle[0], box.middle[1], box.middle[2]};
         std::array<double, 3> tip = middle;
         tip[a] = box.high[a] + size / 4;
@@ -105,30 +125,47 @@ std::pair<double, double> steps_across(double middle, double half, double step) 
     return {std::floor((middle - half) / step) * step, std::ceil((middle + half) / step) * step};
 }
 
-// A grey grid of thin lines in the plane a fiftieth of the box's longest side below its
-// lowest point: a square about the box's middle as wide as the box at its widest in x or
-// z (so that a file flat in one of them gets a floor too), in round steps, about ten across.
-Drawing grid_drawing(const meshfile::Bounds& box) {
+// A point whose coordinate along the axis `up` is `height` and along the other two axes
+// `a` and `b` (the next ones after `up`, round from z to x) `across`.
+std::array<double, 3> point_at(int up, double height, const std::pair<double, double>& across) {
+    std::array<double, 3> p;
+    p[up] = height;
+    p[(up + 1) % 3] = across.first;
+    p[(up + 2) % 3] = across.second;
+    return p;
+}
+
+// A grey grid of thin lines on the ground, across the axis `up`, a fiftieth of the box's
+// longest side below its lowest point: a square about the box's middle as wide as the
+// box at its widest along the two other axes (so that a file flat across one of them
+// gets a floor too), in round steps, about ten across.
+Drawing grid_drawing(const meshfile::Bounds& box, int up) {
     static const float kGrey[3] = {0.5f, 0.5f, 0.5f};
-    const double wide = std::max(double(box.high[0]) - box.low[0], double(box.high[2]) - box.low[2]);
+    const int a = (up + 1) % 3, b = (up + 2) % 3;
+    const double wide = std::max(double(box.high[a]) - box.low[a], double(box.high[b]) - box.low[b]);
     const double half = (wide > 0 ? wide : longest_side(box)) / 2, step = round_step(half / 5);
-    const double y = box.low[1] - longest_side(box) / 50;
-    const auto [x0, x1] = steps_across(box.middle[0], half, step);
-    const auto [z0, z1] = steps_across(box.middle[2], half, step);
+    const double ground = box.low[up] - longest_side(box) / 50;
+    const auto [a0, a1] = steps_across(box.middle[a], half, step);
+    const auto [b0, b1] = steps_across(box.middle[b], half, step);
     Drawing d;
-    for (long i = 0, n = std::lround((x1 - x0) / step); i <= n; ++i)
-        d.segment({x0 + i * step, y, z0}, {x0 + i * step, y, z1}, kGrey);
-    for (long i = 0, n = std::lround((z1 - z0) / step); i <= n; ++i)
-        d.segment({x0, y, z0 + i * step}, {x1, y, z0 + i * step}, kGrey);
+    for (long i = 0, n = std::lround((a1 - a0) / step); i <= n; ++i)
+        d.segment(point_at(up, ground, {a0 + i * step, b0}), point_at(up, ground, {a0 + i * step, b1}), kGrey);
+    for (long i = 0, n = std::lround((b1 - b0) / step); i <= n; ++i)
+        d.segment(point_at(up, ground, {a0, b0 + i * step}), point_at(up, ground, {a1, b0 + i * step}), kGrey);
     return d;
 }
 
-// The transform that takes the files' coordinates to the scene's: p -> (p - middle) x scale.
-void matrix_of(const meshfile::Placement& placed, float model[16]) {
+// The transform that takes the files' coordinates to the scene's: p -> turn(p - middle)
+// x scale, the turn taking the axis `up` to the scene's y.
+void matrix_of(const meshfile::Placement& placed, int up, float model[16]) {
+    const UpTurn& turn = kUpTurns[up];
     std::fill(model, model + 16, 0.0f);
-    model[0] = model[5] = model[10] = placed.scale;
     model[15] = 1;
-    for (int a = 0; a < 3; ++a) model[12 + a] = -placed.middle[a] * placed.scale;
+    for (int i = 0; i < 3; ++i) {
+        const int from = turn.from[i];
+        model[4 * from + i] = turn.sign[i] * placed.scale;
+        model[12 + i] = -turn.sign[i] * placed.middle[from] * placed.scale;
+    }
 }
 
 // One placement for the files and the drawings: the middle of their box to the origin,
@@ -157,9 +194,9 @@ mesh_id hand_over(meshfile::Mesh& m, const float model[16]) {
     return id;
 }
 
-// Hands the drawing to the canvas, placed as the files are, with its letters; 0 for an
-// empty drawing.
-mesh_id add_drawing(Drawing d, const meshfile::Placement& placed, const float model[16]) {
+// Hands the drawing to the canvas, placed as the files are by `model`, with its letters;
+// 0 for an empty drawing.
+mesh_id add_drawing(Drawing d, const float model[16]) {
     if (d.xyz.empty()) return 0;
     std::vector<std::uint32_t> ends(d.xyz.size() / 3);
     std::iota(ends.begin(), ends.end(), 0u);
@@ -168,9 +205,12 @@ mesh_id add_drawing(Drawing d, const meshfile::Placement& placed, const float mo
     style.line_width = d.width;
     const mesh_id id = glout.add_mesh(std::move(d.xyz), std::move(ends), style, std::move(d.rgb));
     glout.mesh_transform(id, model);
-    for (const Drawing::Letter& l : d.letters)
-        glout.label((l.at[0] - placed.middle[0]) * placed.scale, (l.at[1] - placed.middle[1]) * placed.scale,
-                    (l.at[2] - placed.middle[2]) * placed.scale, l.text);
+    for (const Drawing::Letter& l : d.letters) {
+        float at[3];
+        for (int i = 0; i < 3; ++i)
+            at[i] = model[i] * l.at[0] + model[4 + i] * l.at[1] + model[8 + i] * l.at[2] + model[12 + i];
+        glout.label(at[0], at[1], at[2], l.text);
+    }
     return id;
 }
 
@@ -200,10 +240,11 @@ std::size_t cloud_points(const std::vector<File>& files) {
 
 void Scene::show(std::vector<File> files, const std::string& info) {
     const meshfile::Bounds box = bounds_of(files, {});
-    Drawing axes = axes_wanted_ ? axes_drawing(box) : Drawing{}, grid = grid_wanted_ ? grid_drawing(box) : Drawing{};
+    Drawing axes = axes_wanted_ ? axes_drawing(box, up_) : Drawing{};
+    Drawing grid = grid_wanted_ ? grid_drawing(box, up_) : Drawing{};
     placed_ = placement_of(files, {&axes, &grid});
     float model[16];
-    matrix_of(placed_, model);
+    matrix_of(placed_, up_, model);
     const std::vector<bool> shown = shown_now(files.size());
     forget();
     for (std::size_t k = 0; k < files.size(); ++k) {
@@ -213,8 +254,8 @@ void Scene::show(std::vector<File> files, const std::string& info) {
     glout.clear_text();
     show_info(info);
     glout.label_style(false, false);  // the arrows' letters without a mark
-    axes_ = add_drawing(std::move(axes), placed_, model);
-    grid_ = add_drawing(std::move(grid), placed_, model);
+    axes_ = add_drawing(std::move(axes), model);
+    grid_ = add_drawing(std::move(grid), model);
 }
 
 std::vector<bool> Scene::shown_now(std::size_t files) const {
@@ -241,9 +282,14 @@ std::string Scene::name_of(mesh_id id) const {
 }
 
 void Scene::to_file(pick_result& p) const {
-    p.x = p.x / placed_.scale + placed_.middle[0];
-    p.y = p.y / placed_.scale + placed_.middle[1];
-    p.z = p.z / placed_.scale + placed_.middle[2];
+    const float scene[3] = {p.x, p.y, p.z};
+    float file[3];
+    const UpTurn& turn = kUpTurns[up_];
+    for (int i = 0; i < 3; ++i)
+        file[turn.from[i]] = turn.sign[i] * scene[i] / placed_.scale + placed_.middle[turn.from[i]];
+    p.x = file[0];
+    p.y = file[1];
+    p.z = file[2];
     const std::string what = name_of(p.mesh);
     if (!what.empty()) std::cout << what << std::endl;  // stdout as the library's line goes, before it
     p.mesh = 0;

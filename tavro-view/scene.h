@@ -25,14 +25,16 @@ std::size_t cloud_points(const std::vector<File>& files);
 
 class Scene {
 public:
-    Scene(bool axes, bool grid) : axes_wanted_(axes), grid_wanted_(grid) {}
+    // `up`: the files' axis that points up (0, 1 or 2 for x, y or z), which the scene
+    // turns to its y: the turns, the standard views and the grid take it as up.
+    Scene(bool axes, bool grid, int up) : axes_wanted_(axes), grid_wanted_(grid), up_(up) {}
 
     // Hands the files to the canvas as meshes of its scene, in place of the ones shown
     // before (a file keeps being hidden or shown, by its place), their arrays moved in:
     // points at the canvas's point size, triangles smooth as the canvas's shading is.
     // All of them, with the arrows and grid, are placed by one transform: the middle of
-    // their box at the origin and the farthest vertex 2 units from it (one file alone as
-    // meshfile::fit_in_sphere() places it), in full view where show() puts the model.
+    // their box at the origin, the farthest vertex 2 units from it (one file alone as
+    // meshfile::fit_in_sphere() places it) and the axis `up` turned to the scene's y.
     // `info` (the --info lines; empty for none) goes to the bottom-left corner.
     // Expects: the canvas open, for the text's margin.
     void show(std::vector<File> files, const std::string& info);
@@ -55,6 +57,7 @@ private:
     std::string name_of(tavro::mesh_id id) const;          // the pick key's line, or none
 
     bool axes_wanted_, grid_wanted_;
+    int up_;
     std::vector<Shown> files_;
     tavro::mesh_id axes_ = 0, grid_ = 0;
     tavro::meshfile::Placement placed_ = {{0, 0, 0}, 1};

@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -79,24 +82,25 @@ struct Case {
 };
 TAVRO_PRINT_CASE_AS_NAME(Case)
 
-// Seen straight on, the square fills about 340 x 340 pixels of 800 x 600 (24 %): its
-// half-diagonal is fitted to 2 units, seen from 6 units away. The light is at the eye,
-// with an ambient part of 0.3 and a diffuse part of 0.7.
+// The picture is fitted as fit_view() fits: seen straight on, the square fills 90 % of
+// the height, 540 x 540 pixels of 800 x 600 (61 %). The light is at the eye, with an
+// ambient part of 0.3 and a diffuse part of 0.7.
 const Case kCases[] = {
     // Straight on, ambient and diffuse light add up to exactly the full colour.
-    {"StraightOn", {"--turn", "0,0,0"}, 800, 600, {0, 0, 255}, 20, 28},
-    // Turned 60 degrees: 0.3 + 0.7 x cos 60 = 0.65 of the colour.
-    {"TurnedSixtyDegrees", {"--turn", "0,-60,0"}, 800, 600, {0, 0, 166}, 10, 16},
-    {"Unlit", {"--turn=0,-60,0", "--no-lighting"}, 800, 600, {0, 0, 255}, 10, 16},
+    {"StraightOn", {"--turn", "0,0,0"}, 800, 600, {0, 0, 255}, 56, 66},
+    // Turned 60 degrees: 0.3 + 0.7 x cos 60 = 0.65 of the colour; half as wide, and
+    // 90 % of the height at its near side only (the far side is smaller in perspective).
+    {"TurnedSixtyDegrees", {"--turn", "0,-60,0"}, 800, 600, {0, 0, 166}, 15, 22},
+    {"Unlit", {"--turn=0,-60,0", "--no-lighting"}, 800, 600, {0, 0, 255}, 15, 22},
     // The hidden-line wireframe: black faces, blue edges only.
     {"Wireframe", {"--turn", "0,0,0", "--wireframe"}, 800, 600, {0, 0, 0}, 0, 1},
     // Edge on: the square turned 90 degrees about the screen's y axis shows no area.
     {"EdgeOn", {"--turn", "0,90,0", "--no-lighting"}, 800, 600, {0, 0, 0}, 0, 1},
-    // A square picture of 300 pixels: the square fills the same share of the height.
-    {"Size", {"--size", "300x300", "--turn", "0,0,0", "--no-lighting"}, 300, 300, {0, 0, 255}, 28, 36},
-    // A standard view is fitted: the square seen straight on fills 90 % of the height
-    // (540 x 540 pixels, 61 %), from the back as well (it is two-sided); seen from the top
-    // it is edge on. --view replaces --turn.
+    // A square picture of 300 pixels: the square fills the same share of the height,
+    // 270 x 270 pixels (81 %).
+    {"Size", {"--size", "300x300", "--turn", "0,0,0", "--no-lighting"}, 300, 300, {0, 0, 255}, 76, 86},
+    // A standard view is fitted alike, from the back as well (the square is two-sided);
+    // seen from the top it is edge on. --view replaces --turn.
     {"ViewFront", {"--view", "front", "--no-lighting"}, 800, 600, {0, 0, 255}, 56, 66},
     {"ViewBack", {"--turn", "0,90,0", "--view=back", "--no-lighting"}, 800, 600, {0, 0, 255}, 56, 66},
     {"ViewTop", {"--view", "top", "--no-lighting"}, 800, 600, {0, 0, 0}, 0, 1},
@@ -128,6 +132,171 @@ TEST_P(ViewPicture, ShowsWhatTheOptionsAskFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ViewPicture, ::testing::ValuesIn(kCases), tavro_test::ParamName());
+
+// ---- the first view: fitted tightly ---------------------------------------------------------
+
+// A box from `low` to `high`, white (an OFF file with colours): its 8 corners and 6
+// faces.
+std::string white_box(const char* name, const std::array<float, 3>& low, const std::array<float, 3>& high) {
+    const fs::path path = scratch_dir() / name;
+    std::ofstream out(path);
+    out << "COFF\n8 6 0\n";
+    for (int corner = 0; corner < 8; ++corner) {
+        for (int a = 0; a < 3; ++a) out << ((corner >> a) & 1 ? high[a] : low[a]) << ' ';
+        out << "255 255 255\n";
+    }
+    for (const char* face : {"0 2 3 1", "4 5 7 6", "0 1 5 4", "2 6 7 3", "0 4 6 2", "1 3 7 5"})
+        out << "4 " << face << '\n';
+    return path.string();
+}
+
+struct FitCase {
+    const char* name;
+    std::array<float, 3> low, high;  // the box's corners
+    std::vector<std::string> args;
+};
+TAVRO_PRINT_CASE_AS_NAME(FitCase)
+
+// Shapes far from a ball, which a sphere about them would show small: the side of the
+// picture that limits them is 90 % filled, as fit_view() fills it, at the default turn
+// and at others.
+const FitCase kFitCases[] = {
+    {"FlatGrid", {0, 0, 0}, {60, 0, 60}, {}},
+    {"LongBeam", {0, 0, 0}, {40, 1, 1}, {}},
+    {"UprightBeam", {0, 0, 0}, {1, 40, 1}, {"--turn", "10,20,0"}},
+    {"BeamInAWidePicture", {0, 0, 0}, {40, 1, 1}, {"--size", "900x300"}},
+};
+
+class ViewPictureFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(ViewPictureFit, FillsTheLimitingSideToNinetyPercent) {
+    const FitCase& c = GetParam();
+    const std::string out = (scratch_dir() / "fit.png").string();
+    const ChildResult r = picture(c.args, white_box("box.off", c.low, c.high), out);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const Frame f = tavro_test::decode_png(out);
+    f.save_png(tavro_test::frame_dir() + "/view-picture-fit-" + c.name + ".png");
+    const tavro_test::Extent e = tavro_test::drawn_extent(f);
+    const double across = double(e.width()) / f.width, high = double(e.height()) / f.height;
+    const double limiting = std::max(across, high);
+    std::cout << c.name << ": " << e.width() << " x " << e.height() << " pixels, " << std::lround(100 * limiting)
+              << " % of the limiting side\n";
+    EXPECT_GE(limiting, 0.85);
+    EXPECT_LE(limiting, 0.95);
+    // Centred: as much room on either side.
+    EXPECT_NEAR(e.left, f.width - 1 - e.right, 3);
+    EXPECT_NEAR(e.top, f.height - 1 - e.bottom, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ViewPictureFit, ::testing::ValuesIn(kFitCases), tavro_test::ParamName());
+
+// ---- --up: the axis that points up ----------------------------------------------------------
+
+// A plate 2 units square across the axis `up` (0, 1 or 2), rising by 0.1 of a unit per
+// unit along the next axis (round from z to x), in 8 x 8 cells without colours (coloured
+// by height); each vertex's coordinates go through `place` first.
+std::string ramp_plate(const char* name, int up, const std::function<std::array<float, 3>(std::array<float, 3>)>& place) {
+    constexpr int kCells = 8;
+    const fs::path path = scratch_dir() / name;
+    std::ofstream out(path);
+    out << "OFF\n" << (kCells + 1) * (kCells + 1) << ' ' << 2 * kCells * kCells << " 0\n";
+    for (int i = 0; i <= kCells; ++i)
+        for (int j = 0; j <= kCells; ++j) {
+            std::array<float, 3> p;
+            p[(up + 1) % 3] = 2.0f * i / kCells;
+            p[(up + 2) % 3] = 2.0f * j / kCells;
+            p[up] = 0.1f * p[(up + 1) % 3];
+            const std::array<float, 3> q = place(p);
+            out << q[0] << ' ' << q[1] << ' ' << q[2] << '\n';
+        }
+    for (int i = 0; i < kCells; ++i)
+        for (int j = 0; j < kCells; ++j) {
+            const int a = i * (kCells + 1) + j, b = a + kCells + 1;
+            out << "3 " << a << ' ' << b << ' ' << b + 1 << "\n3 " << a << ' ' << b + 1 << ' ' << a + 1 << '\n';
+        }
+    return path.string();
+}
+
+struct UpCase {
+    const char* name;
+    const char* up;  // --up's value
+    // The plate turned as the scene should turn it: the axis `up` to y, z up keeping x and
+    // showing -y to the front, x up keeping z.
+    std::array<float, 3> (*turned)(std::array<float, 3>);
+    std::vector<std::string> args;  // for both pictures
+    bool floor;  // at the default turn: seen from above, flat on the screen
+};
+TAVRO_PRINT_CASE_AS_NAME(UpCase)
+
+std::array<float, 3> z_up_to_y_up(std::array<float, 3> p) { return {p[0], p[2], -p[1]}; }
+std::array<float, 3> x_up_to_y_up(std::array<float, 3> p) { return {-p[1], p[0], p[2]}; }
+
+const UpCase kUpCases[] = {
+    {"Z", "z", z_up_to_y_up, {}, true},
+    {"ZWithGrid", "z", z_up_to_y_up, {"--grid"}, true},
+    {"ZViewTop", "z", z_up_to_y_up, {"--view", "top"}, false},
+    {"ZViewThreeQuarter", "z", z_up_to_y_up, {"--view=three-quarter", "--grid"}, false},
+    {"ZViewBottom", "z", z_up_to_y_up, {"--view", "bottom"}, false},
+    {"X", "x", x_up_to_y_up, {"--grid"}, true},
+    {"XViewThreeQuarter", "x", x_up_to_y_up, {"--view", "three-quarter"}, false},
+};
+
+class ViewPictureUp : public ::testing::TestWithParam<UpCase> {};
+
+// The plate across the axis --up names shows as the same plate lying across y with the
+// default --up y: the view, the grid, the colours by height (along the axis --up names)
+// and the standard views turn with it.
+TEST_P(ViewPictureUp, ShowsThePlateAsTheSamePlateLyingAcrossY) {
+    const UpCase& c = GetParam();
+    const int up = c.up[0] - 'x';
+    const std::string file = ramp_plate("plate.off", up, [](std::array<float, 3> p) { return p; });
+    const std::string turned = ramp_plate("turned.off", up, c.turned);
+    const std::string with_up = (scratch_dir() / "up.png").string(), lying = (scratch_dir() / "lying.png").string();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--jagged-edges", "--up", c.up});
+    ChildResult r = picture(args, file, with_up);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    args.back() = "y";
+    r = picture(args, turned, lying);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const Frame a = tavro_test::decode_png(with_up), b = tavro_test::decode_png(lying);
+    a.save_png(tavro_test::frame_dir() + "/view-picture-up-" + c.name + ".png");
+    b.save_png(tavro_test::frame_dir() + "/view-picture-up-" + c.name + "-lying.png");
+    ASSERT_EQ(a.rgb.size(), b.rgb.size());
+    EXPECT_GT(a.count_lit(), a.width * a.height / 20) << "the plate shows";
+    int differ = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const Rgb p = a.at(x, y), q = b.at(x, y);
+            differ += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 8;
+        }
+    EXPECT_LE(differ, a.width * a.height / 1000) << differ << " pixels differ";
+    if (c.floor) {
+        // A floor seen from 25 degrees above: far lower on the screen than wide (a wall
+        // facing the viewer would be about as high as wide).
+        const tavro_test::Extent e = tavro_test::drawn_extent(a);
+        EXPECT_LT(e.height(), 0.6 * e.width()) << e.width() << " x " << e.height() << " pixels";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, ViewPictureUp, ::testing::ValuesIn(kUpCases), tavro_test::ParamName());
+
+// ---- --: the end of the options ---------------------------------------------------------------
+
+// After --, an argument that begins with '-' is a file: the picture of "-square.obj" is
+// that of the same square under another name.
+TEST(ViewPictureEndOfOptions, FilesAfterItMayBeginWithADash) {
+    const std::string plain = (scratch_dir() / "plain.png").string();
+    ASSERT_EQ(picture({}, blue_square(), plain).exit_status, 0);
+    fs::copy_file(blue_square(), scratch_dir() / "-square.obj", fs::copy_options::overwrite_existing);
+    // In the scratch folder, so that the name itself begins with '-'.
+    const ChildResult r = tavro_test::run_child(
+        {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", scratch_dir().string(), TAVRO_MESH_VIEWER, "-o", "dashed.png", "--",
+         "-square.obj"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(tavro_test::decode_png((scratch_dir() / "dashed.png").string()).rgb, tavro_test::decode_png(plain).rgb);
+}
 
 // ---- --info: the file's name and counts at the bottom-left ----------------------------------
 
@@ -233,8 +402,8 @@ TEST(ViewPicturePolygons, LShapedFaceFillsItsOutline) {
     ASSERT_EQ(picture({"--turn", "0,0,0", "--no-lighting", "--jagged-edges"}, file.string(), out).exit_status, 0);
     const Frame f = tavro_test::decode_png(out);
     f.save_png(tavro_test::frame_dir() + "/view-picture-l-shape.png");
-    // The L's middle (1, 1) is the picture's middle; one unit of the file is about 170
-    // pixels (its farthest corner is fitted to 2 units, seen from 6 units away).
+    // The L's middle (1, 1) is the picture's middle; one unit of the file is 270 pixels
+    // (its 2 units fill 90 % of the height).
     EXPECT_TRUE(same(f.at(315, 215), {255, 255, 255})) << "upper arm";
     EXPECT_TRUE(same(f.at(485, 385), {255, 255, 255})) << "right arm";
     EXPECT_TRUE(same(f.at(315, 385), {255, 255, 255})) << "the corner square";
@@ -263,8 +432,9 @@ const BarCase kBarCases[] = {
 
 class ViewPictureColourBar : public ::testing::TestWithParam<BarCase> {};
 
-// The square seen straight on lies in the middle of 800 x 600 (x from 230 to 570); right
-// of x = 680 there is only the bar: its strip of colours and its light text.
+// The square seen straight on fills 90 % of the height, in the middle of the part left of
+// the bar (x from 130 to 670 without one); right of x = 680 there is only the bar: its
+// strip of colours and its light text.
 TEST_P(ViewPictureColourBar, ShowsWhenColouringByAValue) {
     const BarCase& c = GetParam();
     const std::string out = (scratch_dir() / "bar.png").string();
@@ -319,6 +489,12 @@ const Fault kFaults[] = {
     {"ShortHexBackground", {"--background=#fff", "-o", "{dir}/picture.png", "{torus}"}, 2,
      "tavro-view: --background=#fff wants black, white, grey or #rrggbb, not \"#fff\"\n"},
     {"UnknownOption", {"--frobnicate", "{torus}"}, 2, "tavro-view: unknown option '--frobnicate'\n"},
+    // -- ends the options: what follows is a file, whatever it looks like.
+    {"OptionAfterEndOfOptions", {"-o", "{dir}/picture.png", "--", "--grid.obj"}, 2,
+     "tavro-view: --grid.obj: cannot open: No such file or directory\n"},
+    {"NothingAfterEndOfOptions", {"-o", "{dir}/picture.png", "--"}, 2, "tavro-view: no file given\n"},
+    {"UnknownUp", {"--up", "w", "-o", "{dir}/picture.png", "{torus}"}, 2,
+     "tavro-view: --up wants x, y or z, not \"w\"\n"},
     // Of several files, one that cannot be read stops them all, with its one line.
     {"MissingSecondFile", {"-o", "{dir}/picture.png", "{torus}", "{dir}/missing.obj"}, 2,
      "tavro-view: [^\n]*/missing.obj: cannot open: No such file or directory\n"},

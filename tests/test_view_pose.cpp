@@ -69,26 +69,6 @@ Mesh coloured_cube(float size, const std::array<float, 3>& at) {
     return m;
 }
 
-// The box of the pixels that are not background.
-struct Extent {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    bool touches_border(const Frame& f) const {
-        return left == 0 || top == 0 || right == f.width - 1 || bottom == f.height - 1;
-    }
-};
-
-Extent drawn_extent(const Frame& f) {
-    Extent e;
-    for (int y = 0; y < f.height; ++y)
-        for (int x = 0; x < f.width; ++x) {
-            const Rgb c = f.at(x, y);
-            if (c.r + c.g + c.b == 0) continue;
-            e.left = std::min(e.left, x), e.right = std::max(e.right, x);
-            e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
-        }
-    return e;
-}
-
 class ViewPose : public ::testing::Test {
 protected:
     void SetUp() override {

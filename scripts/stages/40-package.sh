@@ -9,7 +9,9 @@
 # 0); the same for a program that reads a PLY file through the mesh-file component and
 # colours it by its quality through the colour maps (its picture must show the map's
 # colours), built through pkg-config also with "tavro-meshfile tavro" alone, as the
-# README gives it; build every example against the installed copy, and run the installed
+# README gives it; a program that links the mesh-file component alone (CMake's
+# tavro::meshfile, pkg-config's tavro-meshfile) and prints a file's counts; build every
+# example against the installed copy, and run the installed
 # tavro-view: --version, and a mesh file on the display (a picture with more than the
 # background, closed as a window manager closes it, status 0). The version that the
 # header gives must be the one that the CMake package, tavro.pc and tavro-view give, and
@@ -19,9 +21,11 @@
 # as a table.
 # The consumer's picture must show its line of text (white on black, at the top-left),
 # drawn with the font built into the installed library.
-# Nothing is linked with LD_LIBRARY_PATH or -rpath-link: the linker finds what the
-# installed libraries need as it would on a user's machine; LD_LIBRARY_PATH is set only to
-# run the consumers.
+# Nothing is linked or run with LD_LIBRARY_PATH or -rpath-link, as on a user's machine:
+# the linker finds what the installed libraries need by itself, the installed shared
+# libraries find one another through their run path ($ORIGIN), and a program finds them
+# through its own: CMake gives the programs it builds the prefix's library folder, and a
+# plain compiler command against the shared install adds -Wl,-rpath as the README says.
 # Usage: scripts/stages/40-package.sh [BUILD-FOLDER]   (default build/package)
 set -euo pipefail
 build=$(realpath -m "${1:-build/package}")
@@ -101,7 +105,8 @@ check_find_package_versions() {
 
 # build_with_pkg_config KIND NAME SOURCE PACKAGES [--static]: a consumer with nothing but
 # pkg-config's flags for PACKAGES (one word, such as "tavro-meshfile tavro"), as a user
-# types it; tavro's packages must give the header's version. With LINK_FIRST set (such as
+# types it, and against the shared install the run path to its library folder that the
+# README gives; tavro's packages must give the header's version. With LINK_FIRST set (such as
 # "-lSDL -ltavro"), those words lead the link line in that order, and the rest of
 # pkg-config's flags follow them.
 build_with_pkg_config() {
@@ -117,6 +122,7 @@ build_with_pkg_config() {
     # shellcheck disable=SC2086 # the packages are words
     flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs "$@" $packages)
     echo "pkg-config --cflags --libs $* $packages gives: $flags"
+    [ "$kind" = shared ] && flags+=" -Wl,-rpath,$(PKG_CONFIG_PATH=$pcdir pkg-config --variable=libdir tavro)"
     if [ -n "${LINK_FIRST:-}" ]; then
         for word in $LINK_FIRST; do flags=" $flags "; flags=${flags// $word / }; done
         flags=$(tr -s ' ' <<<"$LINK_FIRST $flags")
@@ -184,6 +190,24 @@ check_read_ply() {
 }
 
 
+# check_mesh_counts KIND PROGRAM: the program that links the mesh-file component alone
+# (libtavro-meshfile, which links libtavro-colormap itself; no libtavro) reads
+# examples/data/wave.ply, which has no colours, with no display.
+check_mesh_counts() {
+    local kind=$1 program=$2 printed
+    if [ "$kind" = shared ]; then
+        local needed
+        needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(libtavro[^]]*\)\].*/\1/p' | paste -sd' ')
+        [[ " $needed " == *" libtavro-meshfile.so."* && " $needed " != *" libtavro.so."* ]] ||
+            { echo "$program: needs '$needed' of tavro's libraries: libtavro-meshfile, without libtavro" >&2; exit 1; }
+    fi
+    echo "--- running $program examples/data/wave.ply"
+    printed=$(env -u DISPLAY "$program" examples/data/wave.ply) || { echo "$program failed" >&2; exit 1; }
+    [[ $printed =~ ^[1-9][0-9]*\ vertices,\ [1-9][0-9]*\ triangles,\ coloured\ by\ height$ ]] ||
+        { echo "$program printed '$printed'" >&2; exit 1; }
+    echo "$program: $printed"
+}
+
 # The installed tavro-view of KIND, from its own copy: no LD_LIBRARY_PATH, whatever the
 # library's kind.
 check_viewer() {
@@ -207,20 +231,20 @@ check_viewer() {
 link_orders=("-ltavro -lSDL" "-lSDL -ltavro" "-Wl,--no-as-needed -ltavro -lSDL" "-Wl,--no-as-needed -lSDL -ltavro")
 wake_results=()
 
-# check_wake KIND LIBDIR: tests/consumer/wake.cpp, built against the KIND install in each
-# link order and run with LIBDIR (the installed libraries' folder) in LD_LIBRARY_PATH: its timer's ticks and a record that another thread sends with
-# post_event() must wake it in every order. SDL_PushEvent from another thread must wake
+# check_wake KIND: tests/consumer/wake.cpp, built against the KIND install in each link
+# order: its timer's ticks and a record that another thread sends with post_event() must
+# wake it in every order. SDL_PushEvent from another thread must wake
 # it where the header says so (the static library; the shared one with tavro named
 # before SDL); with the shared library and SDL named first, whether it did is recorded.
 check_wake() {
-    local kind=$1 libdir=$2 order name push printed
+    local kind=$1 order name push printed
     for order in "${link_orders[@]}"; do
         name=wake${order//[^a-zA-Z-]/}
         LINK_FIRST=$order build_with_pkg_config "$kind" "$name" tests/consumer/wake.cpp "tavro sdl"
-        LD_LIBRARY_PATH="$libdir" check_linkage "$kind" "$build/$kind/$name"
+        check_linkage "$kind" "$build/$kind/$name"
         push=--push-must-wake
         [[ $kind == shared && $order == *"-lSDL -ltavro" ]] && push=--push-may-sleep
-        if ! printed=$(LD_LIBRARY_PATH="$libdir" run_on_display "$build/$kind/$name" "$push"); then
+        if ! printed=$(run_on_display "$build/$kind/$name" "$push"); then
             echo "$printed" >&2
             echo "$name ($kind, $order) failed" >&2
             exit 1
@@ -257,22 +281,26 @@ for kind in static shared; do
         build_with_pkg_config "$kind" read-ply-pkg-config-static tests/consumer/read_ply.cpp "tavro-meshfile tavro" --static
         readers+=("$build/$kind/read-ply-pkg-config-static")
     fi
+    build_with_pkg_config "$kind" mesh-counts-pkg-config tests/consumer/mesh_counts.cpp tavro-meshfile
     build_against_install examples "$kind" examples
-    libdir=$(dirname "$(find "$build/$kind/prefix" -name 'libtavro.*' | head -n 1)")
     for program in "${programs[@]}"; do
-        LD_LIBRARY_PATH="$libdir" check_linkage "$kind" "$program"
-        LD_LIBRARY_PATH="$libdir" run_consumer "$program"
+        check_linkage "$kind" "$program"
+        run_consumer "$program"
         check_text "$program"
     done
     for program in "${readers[@]}"; do
-        LD_LIBRARY_PATH="$libdir" check_read_ply "$program"
+        check_read_ply "$program"
     done
-    check_wake "$kind" "$libdir"
+    for program in "$build/$kind/consumer-cmake/mesh_counts" "$build/$kind/mesh-counts-pkg-config"; do
+        check_mesh_counts "$kind" "$program"
+    done
+    check_wake "$kind"
     check_viewer "$kind"
 done
 echo "link order                         library what the reader got"
 printf '%s\n' "${wake_results[@]}"
 echo "installed static and shared copies of tavro $version: find_package took its series and refused others;"
 echo "consumers built through CMake and pkg-config (plain, and --static for the static copy) ran and saved pictures,"
-echo "a PLY file read through tavro::meshfile and coloured through tavro::colormap among them;"
+echo "a PLY file read through tavro::meshfile and coloured through tavro::colormap among them,"
+echo "and a program that links tavro::meshfile alone; none of them with LD_LIBRARY_PATH;"
 echo "examples built, tavro-view ran; in every link order the timer's ticks and post_event() woke the reader"

@@ -2,13 +2,15 @@
 # End-to-end: tavro-view's pick key with a real pointer and keyboard. The file is a flat
 # 3 x 3 grid of vertices in the plane z = 50, x from 100 to 140 and y from 200 to 240 (in
 # the file's own coordinates, far from the origin and 20 units apart, so that the
-# viewer's fit to the window moves and scales it), each vertex of its own colour. The
-# pointer goes to the window's middle and to spots around it and i is pressed at each:
-# every line must be a point of the grid's plane in the file's coordinates (z within
-# 0.05 of 50, x and y within the grid), with the grid vertex nearest to it and that
-# vertex's colour; the window's middle shows the grid's middle vertex, 4; a corner of the
-# window shows the background ("point none"). The window manager's close request must
-# then end the program with status 0.
+# viewer's fit to the window moves and scales it), each vertex of its own colour. It is
+# seen face on, so that the fit puts its middle at the window's middle: from the front,
+# and with --up z from the top (the scene turns the file, and the pick key must turn the
+# point back). The pointer goes to the window's middle and to spots around it and i is
+# pressed at each: every line must be a point of the grid's plane in the file's
+# coordinates (z within 0.05 of 50, x and y within the grid), with the grid vertex nearest
+# to it and that vertex's colour; the window's middle shows the grid's middle vertex, 4;
+# a corner of the window shows the background ("point none"). The window manager's close
+# request must then end the program with status 0.
 #
 # Usage: scripts/with-xvfb.sh tests/e2e/pick_key.sh TAVRO-VIEW XCLOSE-BINARY OUTPUT-FOLDER
 # Needs a display of its own, as it moves the pointer (no window manager: the window sits
@@ -41,8 +43,6 @@ grid=$out/grid.off
 output=$out/pick-output.txt
 # shellcheck source=start_window.sh
 source "$(dirname "$0")/start_window.sh"
-# shellcheck disable=SC2016 # the inner shell expands its own arguments
-start_window bash -c 'exec "$1" "$2" >"$3"' - "$viewer" "$grid" "$output"
 
 # pick X Y: moves the pointer to (X, Y) in the window, presses i and prints the line that
 # the program prints for it (waiting up to 20 s).
@@ -75,6 +75,12 @@ check_point() {
     }' || fail "$1"
 }
 
+# check_picks VIEWER-OPTIONS...: the grid in a window with those options, picked at its
+# middle, around it and in a corner, then closed.
+check_picks() {
+echo "--- $*"
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
+start_window bash -c 'exec "$1" "${@:4}" "$2" >"$3"' - "$viewer" "$grid" "$output" "$@"
 middle=$(pick 400 300)
 check_point "$middle"
 read -r _ x y _ _ vertex _ <<<"$middle"
@@ -84,7 +90,8 @@ awk -v x="$x" -v y="$y" 'BEGIN { exit !((x - 120) ^ 2 + (y - 220) ^ 2 < 0.3 ^ 2)
 echo "middle: $middle"
 
 found=0 vertices=" "
-for at in "300 220" "510 240" "300 390" "500 380" "400 190" "400 410" "350 300" "450 300"; do
+# The grid fills 540 x 540 pixels; a vertex is the nearest one within 135 pixels of it.
+for at in "200 300" "600 310" "400 100" "390 500" "220 120" "580 480" "230 470" "570 130"; do
     # shellcheck disable=SC2086
     line=$(pick $at)
     [ "$line" = "point none" ] && continue
@@ -102,3 +109,7 @@ corner=$(pick 5 5)
 echo "corner: $corner"
 
 close_window "$xclose"
+}
+
+check_picks --view front
+check_picks --up z --view top

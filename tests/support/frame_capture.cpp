@@ -50,6 +50,18 @@ int Frame::count_lit(int threshold) const {
     return n;
 }
 
+Extent drawn_extent(const Frame& f) {
+    Extent e;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const Rgb c = f.at(x, y);
+            if (c.r + c.g + c.b == 0) continue;
+            e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+            e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+        }
+    return e;
+}
+
 void Frame::save_png(const std::string& path) const {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

@@ -28,6 +28,18 @@ struct Frame {
     void save_png(const std::string& path) const;
 };
 
+// The box of a frame's pixels that are not black (the background), in pixels from the
+// top-left, right and bottom inclusive; left above right when there is none.
+struct Extent {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+    bool touches_border(const Frame& f) const {
+        return left == 0 || top == 0 || right == f.width - 1 || bottom == f.height - 1;
+    }
+};
+Extent drawn_extent(const Frame& f);
+
 // A PNG file decoded by libpng into 8-bit RGB, rows from the top down; width 0 if it
 // cannot be read.
 Frame decode_png(const std::string& path);
