@@ -111,11 +111,6 @@ const char kHelpEnd[] =
     "\n"
     "Mouse:\n";
 
-// tavro-view's own keys, listed after the viewer's (Scene::switch_file() acts on them).
-const key_binding kOwnKeys[] = {
-    {"F1 ... F9", "hide or show the first to the ninth file, in the order given"},
-};
-
 // After the key table: what tavro-view adds to it.
 const char kKeyNotes[] =
     "With --up z the standard views take z as up: 1 (front) looks at the files' -y side,\n"
@@ -154,6 +149,13 @@ void print_key(const key_binding& key) {
 
 }  // namespace
 
+const std::vector<key_binding>& own_keys() {
+    static const std::vector<key_binding> keys = {
+        {"F1 ... F9", "hide or show the first to the ninth file, in the order given"},
+    };
+    return keys;
+}
+
 void print_help() {
     std::cout << kUsage << kHelp;
     for (const colormap::MapInfo& m : colormap::maps()) {
@@ -164,7 +166,7 @@ void print_help() {
     for (const key_binding& button : viewer_mouse()) print_key(button);
     std::cout << "Keys:\n";
     for (const key_binding& key : viewer_keys()) print_key(key);
-    for (const key_binding& key : kOwnKeys) print_key(key);
+    for (const key_binding& key : own_keys()) print_key(key);
     std::cout << kKeyNotes;
 }
 

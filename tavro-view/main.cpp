@@ -116,6 +116,7 @@ void run_window(const Options& o, Scene& scene) {
         else
             scene.switch_file(ev);
     };
+    glout.help_keys(own_keys());
     glout.show([&scene](pick_result& p) { scene.to_file(p); }, other);
 }
 

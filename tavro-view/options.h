@@ -19,6 +19,10 @@ extern const char kUsage[];
 // Prints the help: usage, formats, options, mouse and keys.
 void print_help();
 
+// tavro-view's own keys, listed after the viewer's in the help and in the key h's list
+// (Scene::switch_file() acts on them).
+const std::vector<tavro::key_binding>& own_keys();
+
 // An argument that cannot be used: the one line said before exiting with status 2.
 struct UsageError {
     std::string what;
