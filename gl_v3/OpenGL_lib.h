@@ -893,7 +893,9 @@ public:
     // straight alpha (the colour of text and halo, with the part they cover as alpha).
     // Costs: the first frame that draws a string rasterises it (about a millisecond for a
     // line, 6 ms for the key h's list); it is kept, and a later frame draws it with one
-    // copy of its pixels and no allocation.
+    // copy of its pixels and no allocation. Every string the last frame drew is kept, so a
+    // frame's cost grows with the texts and labels it shows, however many; strings no
+    // longer drawn are kept while there are at most 512 strings.
     // Size: pixels a line (the font's ascender to its descender) in a window up to 800 x
     //       600, times overlay_scale() in larger ones (see there); lines split at '\n';
     //       sizes below 1 are taken as 1, above 1024 as 1024, NaN as 16.
