@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -62,6 +63,7 @@ TAVRO_PRINT_CASE_AS_NAME(SceneCase)
 
 const SceneCase kScenes[] = {
     {"points_and_lines", 3, ""},
+    {"large_points", 3, ""},
     {"lit_flat", 3, ""},
     {"lit_smooth", 6, ""},
     {"wireframe", 3, "wireframe_faces"},
