@@ -993,7 +993,10 @@ public:
     // shader, where the GL has GLSL) forces a choice; else the shader renderer wherever
     // the context has GLSL 1.20. Its programs are compiled with the first mesh of the
     // scene (a few milliseconds); should the GL fail to make them, the fixed pipeline
-    // draws the scene instead, lighting each flat face as a plane facing the viewer.
+    // draws the scene instead, lighting each flat face as a plane facing the viewer, and
+    // the first frame that does says so once in the process, on stderr: "the shader
+    // renderer's program did not compile (<the first line of the GL's log>): drawing
+    // with the fixed-function renderer".
     // Where the GL has GLSL 1.50 and texture buffers (OpenGL 3.2), the shader renderer
     // draws DRAW_WIREFRAME and DRAW_SURFACE_EDGES in one pass with anti-aliased edges,
     // and picks by drawing ids (see pick_pixel()); else in two passes, as the fixed

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "render/renderer.h"
+
 using namespace tavro;
 
 namespace {
@@ -83,6 +85,14 @@ const Scene kScenes[] = {
          glout.background(1, 1, 1);
          add_dome(24, DRAW_TRIANGLES, true);
          add_points_and_lines();
+     }},
+    // lit_smooth with the shader renderer's sources spoilt: its programs fail to compile,
+    // the fixed pipeline draws the scene, and a second window tries them again.
+    {"spoilt_program", [] {
+         detail::spoil_shader_sources(true);
+         add_dome(24, DRAW_TRIANGLES, true);
+         glout.refresh();
+         glout.open(320, 240);
      }},
     {"transparent_background", [] {
          glout.background(0.2f, 0.3f, 0.4f, 0);
