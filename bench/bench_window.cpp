@@ -5,8 +5,10 @@
 #include <SDL_opengl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <utility>
 
@@ -165,6 +167,45 @@ void events(benchmark::State& st) {
     set_figure(st, "ns/record", {t.measured_ns / kBurst, t.floor_ns / kBurst, 1.2});
 }
 
+// `count` labels, each a string of its own, on a square grid of points above the grid
+// surface (x and y from -1 to 1), drawn in one frame: every later frame draws them from
+// the canvas's text store.
+void show_labels(int count) {
+    glout.clear_text();
+    const int side = static_cast<int>(std::ceil(std::sqrt(count)));
+    for (int k = 0; k < count; ++k) {
+        const float x = -1 + 2.0f * static_cast<float>(k % side) / static_cast<float>(side);
+        const float y = -1 + 2.0f * static_cast<float>(k / side) / static_cast<float>(side);
+        glout.label(x, y, 0.5f, "label " + std::to_string(k));
+    }
+    glout.refresh();
+}
+
+double frame_ns() {
+    Stopwatch sw;
+    frame_through_canvas(sw);
+    return static_cast<double>(sw.ns);
+}
+
+// A frame of many labels against a frame of a tenth as many, each label drawn in earlier
+// frames: the frame's cost grows with the labels it shows (about 10 times), however many
+// strings the text store holds. The floor's frames come first, as the two label sets
+// cannot take turns (each frame of the few would let the store forget the others).
+void label_frames(benchmark::State& st, int many, int floor_frames) {
+    ingest(grid_triangles(1000, Order::coherent), tavro::DRAW_TRIANGLES);
+    glout.lighting(true);
+    show_labels(many / 10);
+    std::vector<double> few_ns, many_ns;
+    for (int k = 0; k < floor_frames; ++k) few_ns.push_back(frame_ns());
+    show_labels(many);
+    for (auto _ : st) {
+        many_ns.push_back(frame_ns());
+        st.SetIterationTime(many_ns.back() * 1e-9);
+    }
+    glout.clear_text();
+    set_figure(st, "ms/frame", {shortest(many_ns) * 1e-6, shortest(few_ns) * 1e-6, 12});
+}
+
 // Fields in declaration order: keycode, pos_x, pos_y, button, time, type, rel_x, rel_y.
 tavro::event mouse_record(int button, int rel_x, int rel_y) {
     return {0, 0, 0, button, 0, tavro::ev_mouse, rel_x, rel_y};
@@ -236,6 +277,11 @@ void register_window(const Plan& plan) {
     benchmark::RegisterBenchmark("navigation: pan (right drag), one motion record",
                                  [](benchmark::State& st) { navigation(st, tavro::btn_right); })
         ->Iterations(plan.runs(200000));
+    const int label_runs = plan.runs(10);
+    benchmark::RegisterBenchmark("frame, 2,000 labels drawn before (floor: 200 labels)",
+                                 [label_runs](benchmark::State& st) { label_frames(st, 2000, label_runs); })
+        ->UseManualTime()
+        ->Iterations(label_runs);
     register_picks(plan);
     register_smoothing(plan);
 }

@@ -909,7 +909,9 @@ public:
     // straight alpha (the colour of text and halo, with the part they cover as alpha).
     // Costs: the first frame that draws a string rasterises it (about a millisecond for a
     // line, 6 ms for the key h's list); it is kept, and a later frame draws it with one
-    // copy of its pixels and no allocation.
+    // copy of its pixels and no allocation. Every string the last frame drew is kept, so a
+    // frame's cost grows with the texts and labels it shows, however many; strings no
+    // longer drawn are kept while there are at most 512 strings.
     // Size: pixels a line (the font's ascender to its descender) in a window up to 800 x
     //       600, times overlay_scale() in larger ones (see there); lines split at '\n';
     //       sizes below 1 are taken as 1, above 1024 as 1024, NaN as 16.
@@ -1007,7 +1009,10 @@ public:
     // shader, where the GL has GLSL) forces a choice; else the shader renderer wherever
     // the context has GLSL 1.20. Its programs are compiled with the first mesh of the
     // scene (a few milliseconds); should the GL fail to make them, the fixed pipeline
-    // draws the scene instead, lighting each flat face as a plane facing the viewer.
+    // draws the scene instead, lighting each flat face as a plane facing the viewer, and
+    // the first frame that does says so once in the process, on stderr: "the shader
+    // renderer's program did not compile (<the first line of the GL's log>): drawing
+    // with the fixed-function renderer".
     // Where the GL has GLSL 1.50 and texture buffers (OpenGL 3.2), the shader renderer
     // draws DRAW_WIREFRAME and DRAW_SURFACE_EDGES in one pass with anti-aliased edges,
     // and picks by drawing ids (see pick_pixel()); else in two passes, as the fixed

@@ -126,13 +126,6 @@ void colour(std::vector<File>& files, const Colouring& c, int up) {
             files[k].mesh.colors.assign(kPalette[k % kColours], kPalette[k % kColours] + 3);
 }
 
-// `n` with its digits grouped in threes ("12,345") and the noun for that many.
-std::string count_of(std::size_t n, const char* one, const char* many) {
-    std::string digits = std::to_string(n);
-    for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-    return digits + " " + (n == 1 ? one : many);
-}
-
 // The --info line of one file: its name and what the picture draws of it.
 std::string info_line(const std::string& file, const meshfile::Mesh& m) {
     const std::string name = std::filesystem::path(file).filename().string() + "    ";
@@ -161,10 +154,17 @@ std::optional<std::vector<File>> load(const Options& o) {
     return files;
 }
 
-std::string info_text(const std::vector<File>& files) {
-    std::string text;
-    for (const File& f : files) text += (text.empty() ? "" : "\n") + info_line(f.path, f.mesh);
-    return text;
+std::vector<std::string> info_lines(const std::vector<File>& files) {
+    std::vector<std::string> lines;
+    lines.reserve(files.size());
+    for (const File& f : files) lines.push_back(info_line(f.path, f.mesh));
+    return lines;
+}
+
+std::string count_of(std::size_t n, const char* one, const char* many) {
+    std::string digits = std::to_string(n);
+    for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+    return digits + " " + (n == 1 ? one : many);
 }
 
 }  // namespace tavro_view

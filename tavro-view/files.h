@@ -30,7 +30,10 @@ struct File {
 std::optional<std::vector<File>> load(const Options& o);
 
 // The --info lines, one per file: its name and what is drawn of it ("torus.obj    1,152
-// vertices, 2,304 triangles"), separated by '\n'.
-std::string info_text(const std::vector<File>& files);
+// vertices, 2,304 triangles").
+std::vector<std::string> info_lines(const std::vector<File>& files);
+
+// `n` with its digits grouped in threes ("12,345") and the noun for that many.
+std::string count_of(std::size_t n, const char* one, const char* many);
 
 }  // namespace tavro_view

@@ -99,7 +99,7 @@ int write_picture(const Options& o) {
 bool show_files(const Options& o, Scene& scene) {
     std::optional<std::vector<File>> files = load(o);
     if (!files) return false;
-    const std::string info = o.info ? info_text(*files) : "";
+    const std::vector<std::string> info = o.info ? info_lines(*files) : std::vector<std::string>{};
     scene.show(std::move(*files), info);
     return true;
 }
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     if (options->info) std::cout << "renderer " << glout.renderer() << std::endl;
     glout.setPointSize(point_size_for(cloud_points(*files), options->width, options->height));
     glout.smooth_shading(options->smooth);
-    const std::string info = options->info ? info_text(*files) : "";
+    const std::vector<std::string> info = options->info ? info_lines(*files) : std::vector<std::string>{};
     Scene scene(options->axes, options->grid, options->up);
     scene.show(std::move(*files), info);
     glout.rotate_abs_OC(options->turn[0], options->turn[1], options->turn[2]);

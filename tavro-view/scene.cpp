@@ -214,13 +214,28 @@ mesh_id add_drawing(Drawing d, const float model[16]) {
     return id;
 }
 
-// With --info, the lines at the window's bottom-left corner; their margin grows with the
-// text.
-void show_info(const std::string& info) {
+// How many lines of `line` pixels fit in the window's lower half above a margin; one at
+// least.
+std::size_t lines_that_fit(float line, int margin) {
+    const float room = static_cast<float>(glout.height() / 2 - margin);
+    return static_cast<std::size_t>(std::max(1.0f, std::floor(room / line)));
+}
+
+// With --info, the lines at the window's bottom-left corner, their margin growing with the
+// text; those that fit (see Scene::show()).
+void show_info(const std::vector<std::string>& lines) {
     constexpr float kMargin = 8;  // pixels from the window's edges
-    if (info.empty()) return;
-    const int margin = static_cast<int>(std::lround(kMargin * glout.overlay_scale()));
-    glout.text(margin, -margin, info);
+    constexpr float kSize = 16;   // pixels a line, at the overlays' own size
+    if (lines.empty()) return;
+    const float factor = glout.overlay_scale();
+    const int margin = static_cast<int>(std::lround(kMargin * factor));
+    const std::size_t fit = lines_that_fit(kSize * factor, margin);
+    const std::size_t listed = lines.size() <= fit ? lines.size() : fit - 1;
+    std::string text;
+    for (std::size_t k = 0; k < listed; ++k) text += (k == 0 ? "" : "\n") + lines[k];
+    if (listed < lines.size())
+        text += (listed == 0 ? "and " : "\nand ") + count_of(lines.size() - listed, "more file", "more files");
+    glout.text(margin, -margin, text, kSize);
 }
 
 }  // namespace
@@ -238,7 +253,7 @@ std::size_t cloud_points(const std::vector<File>& files) {
     return points;
 }
 
-void Scene::show(std::vector<File> files, const std::string& info) {
+void Scene::show(std::vector<File> files, const std::vector<std::string>& info) {
     const meshfile::Bounds box = bounds_of(files, {});
     Drawing axes = axes_wanted_ ? axes_drawing(box, up_) : Drawing{};
     Drawing grid = grid_wanted_ ? grid_drawing(box, up_) : Drawing{};

@@ -35,9 +35,11 @@ public:
     // All of them, with the arrows and grid, are placed by one transform: the middle of
     // their box at the origin, the farthest vertex 2 units from it (one file alone as
     // meshfile::fit_in_sphere() places it) and the axis `up` turned to the scene's y.
-    // `info` (the --info lines; empty for none) goes to the bottom-left corner.
-    // Expects: the canvas open, for the text's margin.
-    void show(std::vector<File> files, const std::string& info);
+    // `info` (the --info lines; empty for none) goes to the bottom-left corner, as many
+    // lines as fit in the window's lower half: where they do not all fit, the last line
+    // that fits says how many are left out ("and 28 more files").
+    // Expects: the canvas open, for the text's margin and the window's height.
+    void show(std::vector<File> files, const std::vector<std::string>& info);
 
     // For the pick key: the point back in the file's own coordinates; prints the line that
     // names what it belongs to ("file NAME" when several files are shown, "axes", "grid")

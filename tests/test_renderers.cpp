@@ -1,13 +1,17 @@
 // The two renderers: the same scene drawn by the shader renderer and by the
 // fixed-function one gives the same picture but along edges; which renderer a program
 // gets (TAVRO_RENDERER, and a GL without GLSL); the programs' sources compile as GLSL
-// ES 3.00 too. Each picture is drawn by tavro_scene_probe in a process of its own (a
-// process keeps the renderer of its first window).
+// ES 3.00 too; programs that fail to compile leave the scene to the fixed pipeline, said
+// once; large points are discs on both, with smooth edges too. Each picture is drawn by
+// tavro_scene_probe in a process of its own (a process keeps the renderer of its first
+// window).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -22,6 +26,7 @@ using namespace tavro_test;
 struct Picture {
     std::string renderer;  // as the probe printed it
     Frame frame;
+    std::string err;  // what the probe wrote on stderr
 };
 
 Picture draw(const std::string& probe, const std::string& scene, const std::string& renderer) {
@@ -30,7 +35,7 @@ Picture draw(const std::string& probe, const std::string& scene, const std::stri
     EXPECT_EQ(r.exit_status, 0) << r.err;
     std::string name = r.out;
     name.erase(std::remove(name.begin(), name.end(), '\n'), name.end());
-    return {name, decode_png(path)};
+    return {name, decode_png(path), r.err};
 }
 
 // The largest difference of the components of two pixels.
@@ -62,6 +67,7 @@ TAVRO_PRINT_CASE_AS_NAME(SceneCase)
 
 const SceneCase kScenes[] = {
     {"points_and_lines", 3, ""},
+    {"large_points", 3, ""},
     {"lit_flat", 3, ""},
     {"lit_smooth", 6, ""},
     {"wireframe", 3, "wireframe_faces"},
@@ -144,6 +150,102 @@ TEST_P(SameScene, AgreesButAlongEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SameScene, ::testing::ValuesIn(kScenes), ParamName());
+
+// A shader renderer whose programs do not compile: the fixed pipeline draws the scene as
+// the fixed-function renderer does, and one line on stderr says so, once in the process
+// though a second window tries the programs again.
+TEST(ShaderFallback, SaysSoOnceAndDrawsTheSceneWithTheFixedPipeline) {
+    const Picture spoilt = draw(TAVRO_SCENE_PROBE, "spoilt_program", "shader");
+    const Picture fixed = draw(TAVRO_SCENE_PROBE, "lit_smooth", "fixed");
+    EXPECT_EQ(spoilt.renderer, "shader");
+    EXPECT_TRUE(std::regex_match(spoilt.err, std::regex("the shader renderer's program did not compile \\(.*spoilt "
+                                                        "for a test.*\\): drawing with the fixed-function renderer\n")))
+        << spoilt.err;
+    ASSERT_EQ(spoilt.frame.width, fixed.frame.width);
+    int drawn = 0, differ = 0;
+    for (int y = 0; y < fixed.frame.height; ++y)
+        for (int x = 0; x < fixed.frame.width; ++x) {
+            drawn += difference(spoilt.frame.at(x, y), spoilt.frame.at(0, 0)) > 3;
+            differ += difference(spoilt.frame.at(x, y), fixed.frame.at(x, y)) > 3;
+        }
+    EXPECT_GT(drawn, 5000) << "the scene shows";
+    EXPECT_EQ(differ, 0);
+}
+
+// The pixels that differ from the background (the picture's corner pixel) by more than 3,
+// in groups of neighbours (a flood fill across the 8 neighbours): the box of each group and
+// its count of pixels.
+struct Blob {
+    int left, top, right, bottom;  // inclusive
+    int pixels;
+};
+std::vector<Blob> blobs_of(const Frame& f) {
+    const Rgb background = f.at(0, 0);
+    std::vector<bool> seen(std::size_t(f.width) * f.height);
+    const auto marked = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= f.width || y >= f.height || seen[std::size_t(y) * f.width + x] ||
+               difference(f.at(x, y), background) <= 3;
+    };
+    std::vector<Blob> blobs;
+    for (int y0 = 0; y0 < f.height; ++y0)
+        for (int x0 = 0; x0 < f.width; ++x0) {
+            if (marked(x0, y0)) continue;
+            Blob b{x0, y0, x0, y0, 0};
+            std::vector<std::pair<int, int>> todo{{x0, y0}};
+            seen[std::size_t(y0) * f.width + x0] = true;
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                ++b.pixels;
+                b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (!marked(x + dx, y + dy)) {
+                            seen[std::size_t(y + dy) * f.width + x + dx] = true;
+                            todo.push_back({x + dx, y + dy});
+                        }
+            }
+            blobs.push_back(b);
+        }
+    return blobs;
+}
+
+struct PointsCase {
+    std::string name;
+    std::string probe;
+    std::string renderer;  // TAVRO_RENDERER; empty: unset
+};
+TAVRO_PRINT_CASE_AS_NAME(PointsCase)
+
+const PointsCase kPointsCases[] = {
+    {"Fixed", TAVRO_SCENE_PROBE, "fixed"},
+    {"Shader", TAVRO_SCENE_PROBE, "shader"},
+    {"Chosen", TAVRO_SCENE_PROBE, ""},
+    {"FixedOnAGlWithoutGlsl", TAVRO_SCENE_PROBE_GL14, ""},
+};
+
+class RoundPoints : public ::testing::TestWithParam<PointsCase> {};
+
+// Points 20 pixels across in a picture with smooth edges (multisampled) are discs: about
+// pi / 4 of their box, the corners of the box the background's.
+TEST_P(RoundPoints, AreDiscsWithSmoothEdges) {
+    const PointsCase& c = GetParam();
+    const Picture p = draw(c.probe, "large_points", c.renderer);
+    const std::vector<Blob> blobs = blobs_of(p.frame);
+    ASSERT_EQ(blobs.size(), 9u) << "the nine points, apart";
+    for (const Blob& b : blobs) {
+        const int width = b.right - b.left + 1, height = b.bottom - b.top + 1;
+        EXPECT_NEAR(width, 20, 2);
+        EXPECT_NEAR(height, 20, 2);
+        EXPECT_NEAR(double(b.pixels) / (width * height), 3.14159 / 4, 0.06) << "a disc fills pi / 4 of its box";
+        const Rgb background = p.frame.at(0, 0);
+        for (const auto& [x, y] : {std::pair{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom}, {b.right, b.bottom}})
+            EXPECT_LE(difference(p.frame.at(x, y), background), 3) << "the box's corner at " << x << ", " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, RoundPoints, ::testing::ValuesIn(kPointsCases), ParamName());
 
 struct ChoiceCase {
     std::string name;

@@ -1,6 +1,7 @@
 // Text over the mesh, as a person sees it: text() at its place in the window and in
 // pictures, in the colour that reads on the background; sizes rasterised crisp; labels
-// that follow the view and hide behind the eye; clear_text().
+// that follow the view and hide behind the eye; clear_text(); strings kept from frame to
+// frame, not rasterised again.
 #include <OpenGL_lib.h>
 #include <gtest/gtest.h>
 
@@ -8,9 +9,11 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "frame_capture.h"
+#include "overlay/glyphs.h"
 #include "overlay/overlay.h"
 #include "mesh_input.h"
 #include "param_name.h"
@@ -363,6 +366,49 @@ TEST(ClearText, LeavesTheFrameOfTheMeshAlone) {
     glout.refresh();
     EXPECT_EQ(last_frame().rgb, before.rgb) << "clear_text() left something, or the mesh's frame changed";
 }
+
+// ---- strings kept from frame to frame ----------------------------------------------------
+
+// A frame's labels: `count` strings of label set `set`, each of its own.
+struct LabelSet {
+    int set;
+    int count;
+};
+struct KeptCase {
+    const char* name;
+    std::vector<LabelSet> frames;   // the labels of each frame in turn
+    std::vector<int> rasterised;    // the strings each frame rasterises
+};
+TAVRO_PRINT_CASE_AS_NAME(KeptCase)
+
+const KeptCase kKeptCases[] = {
+    // More labels than the store keeps of strings no longer drawn: a frame that draws
+    // them again rasterises none.
+    {"ManyLabelsDrawnAgain", {{0, 600}, {0, 600}}, {600, 0}},
+    // A few strings stay kept while a frame draws others.
+    {"FewLabelsKeptWhileOthersShow", {{0, 100}, {1, 100}, {0, 100}}, {100, 100, 0}},
+    // Many strings that the last frame did not draw are forgotten.
+    {"ManyLabelsForgottenOnceNotDrawn", {{0, 600}, {1, 600}, {0, 600}}, {600, 600, 600}},
+};
+
+class KeptStrings : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptStrings, AFrameRasterisesOnlyWhatTheFramesBeforeItDidNotKeep) {
+    const KeptCase& c = GetParam();
+    open_with_background(0);
+    glout.translate_abs(0, 0, -5);
+    glout.refresh();
+    for (std::size_t f = 0; f < c.frames.size(); ++f) {
+        glout.clear_text();
+        for (int k = 0; k < c.frames[f].count; ++k)
+            glout.label(0, 0, 0, "set " + std::to_string(c.frames[f].set) + ", label " + std::to_string(k));
+        const std::size_t before = tavro::detail::rasterise_calls();
+        glout.refresh();
+        EXPECT_EQ(tavro::detail::rasterise_calls() - before, std::size_t(c.rasterised[f])) << "frame " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, KeptStrings, ::testing::ValuesIn(kKeptCases), ParamName());
 
 // ---- the example labels.cpp --------------------------------------------------------------
 

@@ -2,11 +2,12 @@
 // its own where it lies beside the others; files without colours in the palette's
 // colours, one each (one file alone keeps its colours by height); --colour-by through one
 // range over all the files, a file without the value keeping its colour; --axes and
-// --grid; --info's line for each file; and a file among several that cannot be read,
+// --grid; --info's line for each file, as many as fit; and a file among several that cannot be read,
 // which stops them all with its one line.
 // The fixtures are unit squares facing the viewer, one above the other: "low" from y = 0
 // to 1, "high" from y = 3 to 4, so that --view front shows the low one in the picture's
 // lower half and the high one in its upper half.
+#include <OpenGL_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,6 +221,69 @@ TEST_P(ViewFiles, ShowEachFileInItsPlaceAndColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ViewFiles, ::testing::ValuesIn(kCases), tavro_test::ParamName());
+
+// ---- --info with more files than fit --------------------------------------------------------
+
+// A cloud of one point at the origin, which shows in the picture's middle alone.
+const char* const kPointPly =
+    "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\nproperty float z\nend_header\n"
+    "0 0 0\n";
+
+struct InfoCase {
+    const char* name;
+    int files;         // clouds of one point, file00.ply on
+    int lines;         // the lines that show
+    const char* last;  // the last of them
+};
+TAVRO_PRINT_CASE_AS_NAME(InfoCase)
+
+// 400 x 300: 8 lines of 16 pixels fit in the lower half above the margin of 8.
+const InfoCase kInfoCases[] = {
+    {"FortyFilesEndWithHowManyMore", 40, 8, "and 33 more files"},
+    {"ThreeFilesAllListed", 3, 3, "file02.ply    1 point"},
+};
+
+class ViewInfo : public ::testing::TestWithParam<InfoCase> {};
+
+// The lines stay in the picture's lower half, and the last one reads as `last` drawn alone
+// by text() at the same place.
+TEST_P(ViewInfo, ShowsTheLinesThatFitAndHowManyMore) {
+    const InfoCase& c = GetParam();
+    const std::string out = (scratch_dir() / "picture.png").string();
+    std::vector<std::string> argv = {TAVRO_MESH_VIEWER};
+    argv.insert(argv.end(), kFront.begin(), kFront.end());
+    argv.insert(argv.end(), {"--info", "-o", out});
+    for (int k = 0; k < c.files; ++k) {
+        const std::string name = std::string(k < 10 ? "file0" : "file") + std::to_string(k) + ".ply";
+        std::ofstream(scratch_dir() / name) << kPointPly;
+        argv.push_back((scratch_dir() / name).string());
+    }
+    const ChildResult r = tavro_test::run_child(argv);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const Frame f = tavro_test::decode_png(out);
+    ASSERT_EQ(f.height, kHeight);
+    f.save_png(tavro_test::frame_dir() + "/view-info-" + c.name + ".png");
+
+    constexpr int kMargin = 8, kLine = 16;
+    const int top = kHeight - kMargin - c.lines * kLine;  // the first line's top row
+    EXPECT_EQ(count(f, {"text above the lines", text_white, 0, 0, kWidth, top - 2, 0, 0}), 0);
+    EXPECT_GT(count(f, {"the first line", text_white, 0, top, kWidth, top + kLine, 0, 0}), 40);
+
+    const std::string alone = (scratch_dir() / "alone.png").string();
+    tavro::glout.open_offscreen(kWidth, kHeight);
+    tavro::glout.smooth_edges(true);  // as tavro-view draws -o pictures
+    tavro::glout.text(kMargin, -kMargin, c.last);
+    ASSERT_TRUE(tavro::glout.screenshot(alone));
+    const Frame want = tavro_test::decode_png(alone);
+    int differ = 0;
+    // From the last line's top row: the descenders of the line above reach just over it.
+    for (int y = kHeight - kMargin - kLine; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) differ += !near(f.at(x, y), want.at(x, y), 2);
+    EXPECT_EQ(differ, 0) << "the last line does not read '" << c.last << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ViewInfo, ::testing::ValuesIn(kInfoCases), tavro_test::ParamName());
 
 // ---- files that cannot be used ------------------------------------------------------------
 

@@ -154,8 +154,15 @@ int line_width(const std::string& text, int line) {
     return width;
 }
 
+namespace {
+std::size_t rasterised = 0;  // rasterise()'s calls in this process
+}  // namespace
+
+std::size_t rasterise_calls() { return rasterised; }
+
 // `text` rasterised with lines `line` pixels high into a box that holds it exactly.
 Coverage rasterise(const std::string& text, int line) {
+    ++rasterised;
     Coverage box;
     FT_Face face = font_face();
     const std::vector<std::vector<char32_t>> lines = lines_of(text);

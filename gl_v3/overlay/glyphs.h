@@ -25,6 +25,9 @@ int line_width(const std::string& text, int line);
 // `text` (UTF-8, lines split at '\n'; a byte that starts no valid sequence shows as
 // U+FFFD) rasterised with lines `line` pixels high into a box that holds it exactly.
 Coverage rasterise(const std::string& text, int line);
+// How many times rasterise() has run in this process: for tests of what the text store
+// keeps from frame to frame.
+std::size_t rasterise_calls();
 // The halo: `ink` grown by `radius` pixels on every side (the largest coverage within a
 // square of that radius), in a box `radius` pixels larger on each side.
 Coverage halo_of(const Coverage& ink, int radius);

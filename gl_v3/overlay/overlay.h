@@ -44,9 +44,10 @@ std::array<float, 3> text_colour(const CanvasState& s);
 // rasterised at `scale` times that size; in `ink` (r, g, b from 0 to 1) where one is given.
 void add_text(CanvasState& s, OverlayList& list, float x, float y, const std::string& text, float size, float scale,
               const float* ink = nullptr);
-// Forgets strings kept from earlier frames when there are many: called before a list is
-// made, never while one is (its items point into the kept strings).
-void trim_text_store(CanvasState& s);
+// Ends the frame whose list was just made: when many strings are kept, forgets those that
+// the list does not draw (its items point into the kept strings, which stay). Costs time
+// in proportion to the strings kept: at most 512, or those the frame drew.
+void end_text_frame(CanvasState& s);
 
 // overlay/colour_bar.cpp
 // The marks of a bar from `low` to `high`, from low to high: the two ends, and between

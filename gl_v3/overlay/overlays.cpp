@@ -128,11 +128,11 @@ const OverlayList& overlays_at(CanvasState& s, float scale) {
     list.items.clear();
     list.points.clear();
     if (!s.window.is_open()) return list;
-    trim_text_store(s);
     add_labels(s, list, scale);
     add_placed_texts(s, list, scale);
     add_colour_bar(s, list, scale);
     add_panel(s, list, scale);
+    end_text_frame(s);
     return list;
 }
 

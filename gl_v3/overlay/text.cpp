@@ -4,7 +4,8 @@
 // map with a thin halo around it; the two are blended into an RGBA image in the text's
 // and the background's colours, which the renderer draws as it is. Each image is kept
 // per (string, pixel size) in the canvas's text store, so a frame draws text it has drawn
-// before without rasterising it again.
+// before without rasterising it again: the store keeps every string the last frame drew,
+// and forgets the others once it holds more than kMostKept.
 
 #include <algorithm>
 #include <array>
@@ -44,6 +45,7 @@ struct Rendered {
     int radius = 0;
     Colour background = {{-1, -1, -1}};
     std::vector<std::uint8_t> rgba;
+    std::uint64_t frame = 0;  // the last frame that drew or measured it (TextStore::frame)
 };
 
 // The text over its halo: the ink's colour where the ink covers, the background's colour
@@ -104,11 +106,13 @@ int line_pixels(float size) {
 
 namespace detail {
 
-// The strings drawn so far. Frames draw the same few strings again and again; a program
-// that draws ever new ones (a counter) empties the store when it grows past kMostKept, so
-// it stays small.
+// The strings drawn so far, each marked with the last frame that used it. Frames draw the
+// same strings again and again; a program that draws ever new ones (a counter) would fill
+// the store, so once it holds more than kMostKept strings, those the frame just made did
+// not use are forgotten: it holds at most kMostKept strings or those of one frame.
 struct TextStore {
     std::map<StringAtSize, Rendered, BySizeThenText> strings;
+    std::uint64_t frame = 1;  // the frame whose overlays are being made
 };
 
 }  // namespace detail
@@ -127,10 +131,16 @@ detail::TextStore& store_of(detail::CanvasState& s) {
 }
 
 Rendered& rendered(detail::CanvasState& s, const std::string& text, int line, const Colour& ink) {
-    auto& strings = store_of(s).strings;
+    detail::TextStore& store = store_of(s);
+    auto& strings = store.strings;
+    const std::uint64_t frame = store.frame;
     const auto found = strings.find(StringAtSizeView{text, line, packed(ink)});
-    if (found != strings.end()) return found->second;
+    if (found != strings.end()) {
+        found->second.frame = frame;
+        return found->second;
+    }
     Rendered& r = strings[StringAtSize{text, line, packed(ink)}];
+    r.frame = frame;
     r.ink = detail::rasterise(text, line);
     r.radius = std::max(1, static_cast<int>(std::lround(line / 16.0)));
     r.halo = detail::halo_of(r.ink, r.radius);
@@ -146,8 +156,13 @@ Colour background_colour(const detail::CanvasState& s) {
 
 namespace detail {
 
-void trim_text_store(CanvasState& s) {
-    if (s.text_store && s.text_store->strings.size() >= kMostKept) s.text_store->strings.clear();
+void end_text_frame(CanvasState& s) {
+    if (!s.text_store) return;
+    TextStore& store = *s.text_store;
+    if (store.strings.size() > kMostKept)
+        for (auto it = store.strings.begin(); it != store.strings.end();)
+            it = it->second.frame == store.frame ? std::next(it) : store.strings.erase(it);
+    ++store.frame;
 }
 
 std::array<float, 3> text_colour(const CanvasState& s) {

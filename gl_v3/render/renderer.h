@@ -52,6 +52,11 @@ enum class PictureOutcome { drawn, unavailable, out_of_memory };
 // draws a small picture in several tiles.
 void cap_picture_tiles(int edge);
 
+// Spoils the sources of the shader renderer's programs, so that every program made after
+// it fails to compile (false: they compile again), for a test of the fall back to the
+// fixed pipeline.
+void spoil_shader_sources(bool spoilt);
+
 class Renderer {
 public:
     virtual ~Renderer() = default;

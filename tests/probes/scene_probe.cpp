@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "render/renderer.h"
+
 using namespace tavro;
 
 namespace {
@@ -52,12 +54,25 @@ void add_points_and_lines() {
     glout.set_mesh_style(lines, look);
 }
 
+// Nine points 20 pixels across, far apart, in a picture with smooth edges (drawn
+// multisampled).
+void add_large_points() {
+    glout.smooth_edges(true);
+    std::vector<float> xyz;
+    for (int k = 0; k < 9; ++k) xyz.insert(xyz.end(), {-1.0f + k % 3, -1.0f + k / 3, 0});
+    const mesh_id points = glout.add_mesh(std::move(xyz), {}, DRAW_POINTS, {0.2f, 0.9f, 0.3f});
+    mesh_style look = glout.get_mesh_style(points);
+    look.point_size = 20;
+    glout.set_mesh_style(points, look);
+}
+
 struct Scene {
     const char* name;
     void (*build)();
 };
 const Scene kScenes[] = {
     {"points_and_lines", [] { add_points_and_lines(); }},
+    {"large_points", [] { add_large_points(); }},
     {"lit_flat", [] { add_dome(24, DRAW_TRIANGLES, false); }},
     {"lit_smooth", [] { add_dome(24, DRAW_TRIANGLES, true); }},
     {"wireframe", [] { add_dome(16, DRAW_WIREFRAME, false); }},
@@ -70,6 +85,14 @@ const Scene kScenes[] = {
          glout.background(1, 1, 1);
          add_dome(24, DRAW_TRIANGLES, true);
          add_points_and_lines();
+     }},
+    // lit_smooth with the shader renderer's sources spoilt: its programs fail to compile,
+    // the fixed pipeline draws the scene, and a second window tries them again.
+    {"spoilt_program", [] {
+         detail::spoil_shader_sources(true);
+         add_dome(24, DRAW_TRIANGLES, true);
+         glout.refresh();
+         glout.open(320, 240);
      }},
     {"transparent_background", [] {
          glout.background(0.2f, 0.3f, 0.4f, 0);

@@ -149,6 +149,9 @@ private:
     void draw_one(const CanvasState& s, const SceneMesh& m, const FramePass& pass) const;
     void draw_edges(const Stored& st, float width) const;
     void draw_with_edges(const Stored& st, const FramePass& pass, const FaceEdges& look) const;
+    // Cuts the points drawn while `on` to discs (with the alpha test that round_points()
+    // sets).
+    void cut_points_to_discs(bool on) const;
     void upload(Stored& st);
     void release(Stored& st);
     template <class T>
@@ -159,6 +162,7 @@ private:
     Stored* find(mesh_id id);
     Buffers gl_;  // complete while a context is current that has buffer objects
     PFNGLPOINTPARAMETERFVPROC point_parameter_ = nullptr;  // OpenGL 1.4: points of a radius
+    GLuint disc_texture_ = 0;  // round points' disc, where the GL has point sprites (0: smooth points)
 };
 
 // Whether a label (its point and depth, as its items carry them) showed, judged once for

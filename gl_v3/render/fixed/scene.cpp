@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
 
 #include "render/fixed/fixed.h"
 
@@ -38,6 +41,42 @@ float reach_at_unit_distance(float radius) {
                        a[8] * (double(a[1]) * a[6] - double(a[5]) * a[2]);
     const double eye_radius = radius * std::cbrt(std::abs(det));  // the model's scale, on average
     return static_cast<float>(2 * eye_radius * projection[5] * viewport[3] / 2);
+}
+
+// Whether the context draws point sprites (OpenGL 2.0, or ARB_point_sprite before it).
+bool point_sprites_available() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    if (version && std::sscanf(version, "%d", &major) == 1 && major >= 2) return true;
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const std::string name = "GL_ARB_point_sprite";
+    std::istringstream words(extensions ? extensions : "");
+    for (std::string word; words >> word;)
+        if (word == name) return true;
+    return false;
+}
+
+// The disc that round points are cut to, kDiscTexels texels across: an alpha texture,
+// opaque where a texel's centre lies within the circle inscribed in the square and clear
+// elsewhere, sampled nearest (so that a point's pixels keep their colour's alpha, or get
+// none). 0 where the context has no point sprites to carry it.
+constexpr int kDiscTexels = 256;
+GLuint make_disc_texture() {
+    if (!point_sprites_available()) return 0;
+    std::vector<GLubyte> alpha(static_cast<std::size_t>(kDiscTexels) * kDiscTexels);
+    for (int y = 0; y < kDiscTexels; ++y)
+        for (int x = 0; x < kDiscTexels; ++x) {
+            const double dx = (x + 0.5) / kDiscTexels - 0.5, dy = (y + 0.5) / kDiscTexels - 0.5;
+            alpha[static_cast<std::size_t>(y) * kDiscTexels + x] = dx * dx + dy * dy <= 0.25 ? 255 : 0;
+        }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, kDiscTexels, kDiscTexels, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
 }
 
 // A colour of bytes as the hooks take it.
@@ -202,6 +241,8 @@ void SceneStore::take_back() {
         release(st);
     }
     gl_ = Buffers{};
+    if (disc_texture_) glDeleteTextures(1, &disc_texture_);
+    disc_texture_ = 0;
 }
 
 void SceneStore::give_to_gl() {
@@ -211,6 +252,7 @@ void SceneStore::give_to_gl() {
     load_gl_function(gl_.read, "glGetBufferSubData");
     load_gl_function(gl_.remove, "glDeleteBuffers");
     load_gl_function(point_parameter_, "glPointParameterfv");
+    disc_texture_ = make_disc_texture();
     for (auto& entry : meshes_) upload(entry.second);
 }
 
@@ -337,9 +379,12 @@ void SceneStore::lit(bool on) const {
         glDisable(GL_LIGHTING);
 }
 
-// Round points: smooth points give a disc's coverage in alpha, and the alpha test keeps
-// the pixels at least half covered. Points of a radius take the largest size, cut by
-// OpenGL's distance attenuation to (largest / sqrt(c)) / distance.
+// Round points: the alpha test keeps the pixels whose centres lie within the point's disc,
+// given in alpha by the disc texture that a point sprite carries across the point (as the
+// shader renderer's program cuts its points), or else by smooth points' coverage (the
+// pixels at least half covered). Sprites come first: a multisampled buffer (smooth edges)
+// takes no notice of smooth points and draws them square. Points of a radius take the
+// largest size, cut by OpenGL's distance attenuation to (largest / sqrt(c)) / distance.
 void SceneStore::round_points(bool on, float size, float reach) const {
     GLfloat range[2] = {1, 1};
     glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
@@ -347,14 +392,39 @@ void SceneStore::round_points(bool on, float size, float reach) const {
     const GLfloat attenuation[3] = {reach > 0 ? 0.0f : 1.0f, 0, c};
     if (point_parameter_) point_parameter_(GL_POINT_DISTANCE_ATTENUATION, attenuation);
     glPointSize(reach > 0 ? range[1] : size);
+    cut_points_to_discs(on);
     if (on) {
-        glEnable(GL_POINT_SMOOTH);
         glEnable(GL_ALPHA_TEST);
         glAlphaFunc(GL_GREATER, 0.5f);
     } else {
         glDisable(GL_ALPHA_TEST);
-        glDisable(GL_POINT_SMOOTH);
     }
+}
+
+void SceneStore::cut_points_to_discs(bool on) const {
+    // OpenGL state contract: while on, texture unit 0 (the active one) textures points
+    // with the disc, through point sprites whose texture coordinates run across the
+    // point, and modulates the colour's alpha by its alpha; off, the sprites, their
+    // coordinates and 2D texturing are off again and no texture is bound.
+    if (!disc_texture_) {
+        if (on)
+            glEnable(GL_POINT_SMOOTH);
+        else
+            glDisable(GL_POINT_SMOOTH);
+        return;
+    }
+    const GLint replace = on ? GL_TRUE : GL_FALSE;
+    if (on) {
+        glEnable(GL_POINT_SPRITE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glBindTexture(GL_TEXTURE_2D, disc_texture_);
+        glEnable(GL_TEXTURE_2D);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_POINT_SPRITE);
+    }
+    glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, replace);
 }
 
 void SceneStore::draw(const CanvasState& s, const FramePass& pass, mesh_id only) const {

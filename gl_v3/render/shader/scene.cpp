@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/output.h"
 #include "render/shader/shader.h"
 
 namespace tavro::detail {
@@ -82,6 +83,13 @@ GLuint linked(const ProgramApi& api, const GLuint (&stages)[2], std::string& log
     return 0;
 }
 
+// The first line of a compiler's or linker's log, without its end and trailing spaces.
+std::string first_line(const std::string& log) {
+    std::string line = log.substr(0, log.find('\n'));
+    line.erase(line.find_last_not_of(" \t\r") + 1);
+    return line;
+}
+
 }  // namespace
 
 void ProgramApi::load() {
@@ -124,13 +132,15 @@ unsigned make_program(const ProgramApi& api, const ProgramSources& sources, std:
 }
 
 void ShaderScene::make_programs_once() {
-    // Should the context not make them, the fixed-function drawing stands in: flat faces,
-    // kept unsplit for the program, are then lit as one plane facing the viewer. Without
-    // the program of edges, faces and edges are drawn in two passes.
+    // Should the context not make them, the fixed-function drawing stands in (and a frame
+    // says so): flat faces, kept unsplit for the program, are then lit as one plane
+    // facing the viewer. Without the program of edges, faces and edges are drawn in two
+    // passes.
     if (programs_tried_ || !api_.complete()) return;
     programs_tried_ = true;
     std::string log;
     program_ = make_program(api_, program_sources(ProgramKind::scene, Dialect::glsl_120), log);
+    if (!program_) failure_ = first_line(log);
     if (!program_ || context_glsl_version() < 150) return;
     if (id_buffers_.complete()) ids_ = make_program(api_, program_sources(ProgramKind::ids, Dialect::glsl_150), log);
     if (!texture_buffers_.complete()) return;
@@ -207,12 +217,21 @@ void ShaderScene::begin_scene(const CanvasState& s, const FramePass& pass) const
     // use, with point sprites and the program's point size on, from here to end_scene(),
     // which puts all three back off; the program of edges is used for a mesh's draw alone
     // (faces_with_edges()).
-    if (!ready()) return;
+    if (!ready()) return say_fallback(s);
     active_ = pass.ids && ids_ ? ids_ : program_;
     if (edges_ && !pass.ids) load_light(edges_, s);
     load_light(active_, s);
     glEnable(kPointSprite);
     glEnable(kProgramPointSize);
+}
+
+void ShaderScene::say_fallback(const CanvasState& s) const {
+    static bool said = false;
+    if (said || !failure_) return;
+    said = true;
+    const std::string why = failure_->empty() ? "" : " (" + *failure_ + ")";
+    report(s, "the shader renderer's program did not compile%s: drawing with the fixed-function renderer\n",
+           why.c_str());
 }
 
 void ShaderScene::end_scene() const {

@@ -5,6 +5,7 @@
 
 #include "render/fixed/fixed.h"
 
+#include <optional>
 #include <string>
 
 namespace tavro::detail {
@@ -114,6 +115,9 @@ private:
     // The programs, made with the first mesh of a context: a program that draws no mesh
     // of the scene never compiles one.
     void make_programs_once();
+    // Says once in the process, on stderr, that the scene's program failed (its log's
+    // first line) and the fixed pipeline draws the scene.
+    void say_fallback(const CanvasState& s) const;
     int uniform(unsigned program, const char* name) const;
     void load_light(unsigned program, const CanvasState& s) const;
     void load_matrices(unsigned program) const;
@@ -130,6 +134,7 @@ private:
     IdBufferApi id_buffers_;
     mutable unsigned active_ = 0;  // the program the hooks set up: the scene's, or the ids program
     bool programs_tried_ = false;  // made, or the context did not make them: not tried again
+    std::optional<std::string> failure_;  // the first line of the log of a scene program that failed
 };
 
 // Makes a program in the current context from its sources; 0 (with the compiler's or

@@ -152,10 +152,15 @@ const char* fragment_prefix(Dialect dialect) {
     return "#version 150\n#define IN in\nout vec4 frag_colour;\n#define FRAG_COLOUR frag_colour\n";
 }
 
+bool spoilt_sources = false;  // spoil_shader_sources()
+
 }  // namespace
 
+void spoil_shader_sources(bool spoilt) { spoilt_sources = spoilt; }
+
 ProgramSources program_sources(ProgramKind kind, Dialect dialect) {
-    const std::string vertex = vertex_prefix(kind == ProgramKind::scene ? dialect : Dialect::glsl_150);
+    std::string vertex = vertex_prefix(kind == ProgramKind::scene ? dialect : Dialect::glsl_150);
+    if (spoilt_sources) vertex += "#error the sources are spoilt for a test\n";
     switch (kind) {
     case ProgramKind::scene: return {vertex + kVertex, fragment_prefix(dialect) + std::string(kFragment) + kDisc};
     case ProgramKind::edges:
