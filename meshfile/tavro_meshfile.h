@@ -43,7 +43,8 @@
 // Threads: read, parse, bounds and fit_in_sphere keep no state; any thread may call them.
 //
 // The formats:
-// OBJ: "v x y z" (or "v x y z w", w ignored) and "v x y z r g b" (0 to 1) for vertices, "f a b c ..."
+// OBJ: "v x y z" (or "v x y z w", w ignored) and "v x y z r g b" for vertices (colours from
+//   0 to 1; a file whose colours lie from 0 to 255 with one over 1 is read as 0 to 255), "f a b c ..."
 //   for faces with 1-based vertex numbers, negative ones counting back from the last
 //   vertex, and "/texture/normal" parts ignored; "l a b c ..." polylines, made into line
 //   segments a-b, b-c, ...; "p a b ..." points. A file with faces is shown as its faces, a
