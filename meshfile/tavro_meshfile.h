@@ -74,7 +74,11 @@
 //   8-bit encoding.
 // STL: ASCII ("solid" ... "endsolid", keywords in any case) or binary (80-byte header, triangle count, 50 bytes
 //   per triangle). A file is binary when its size is exactly what its triangle count
-//   needs, even if its header begins with "solid" as some writers make it.
+//   needs, even if its header begins with "solid" as some writers make it. Each triangle
+//   gives its own three corners; corners at one position (the same float x, y, z, with -0
+//   the same as 0) become one vertex, numbered in the order of its first corner, and the
+//   triangles keep their order and their corners' order. Corners that are not finite stay
+//   apart (and are left out as below).
 //
 // In the text formats "#" starts a comment (OBJ, OFF; its text may be in any 8-bit
 // encoding, the rest is UTF-8) and a line is one record (PLY). Text may begin with a
