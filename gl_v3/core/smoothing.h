@@ -73,16 +73,16 @@ inline std::uint64_t hash_of(const PositionKey& k) {
 }
 
 // Numbers the distinct positions 0, 1, 2, ... in the order they are first looked up: an
-// open-addressing hash table of their keys, at most half full. A position with a NaN
-// coordinate equals none, not even itself: it gets a new number each time.
+// open-addressing hash table of their keys and numbers, at most half full (a lookup reads
+// one place of it). A position with a NaN coordinate equals none, not even itself: it gets
+// a new number each time.
 class PositionNumbers {
 public:
     // Room for `most` distinct positions.
     explicit PositionNumbers(std::size_t most) {
         std::size_t size = 16;
         while (size < 2 * most) size *= 2;
-        slots_.assign(size, 0);
-        entries_.reserve(most);
+        slots_.assign(size, Slot{{{0, 0, 0}}, kEmpty});
     }
 
     // The number of position p, a new one where it is new.
@@ -90,25 +90,24 @@ public:
         if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) return new_number();
         const PositionKey k = key_of(p);
         const std::size_t mask = slots_.size() - 1;
-        std::size_t i = hash_of(k) & mask;
-        for (; slots_[i] != 0; i = (i + 1) & mask)
-            if (entries_[slots_[i] - 1].key == k) return entries_[slots_[i] - 1].number;
-        entries_.push_back({k, new_number()});
-        slots_[i] = static_cast<std::uint32_t>(entries_.size());
-        return entries_.back().number;
+        for (std::size_t i = hash_of(k) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.number == kEmpty) s = {k, new_number()};
+            if (s.key == k) return s.number;
+        }
     }
 
     std::size_t count() const { return count_; }
 
 private:
-    struct Entry {
+    struct Slot {
         PositionKey key;
         std::uint32_t number;
     };
+    static constexpr std::uint32_t kEmpty = 0xffffffffu;
     std::uint32_t new_number() { return static_cast<std::uint32_t>(count_++); }
 
-    std::vector<std::uint32_t> slots_;  // 1 + an index into entries_; 0 for an empty slot
-    std::vector<Entry> entries_;
+    std::vector<Slot> slots_;
     std::size_t count_ = 0;
 };
 
@@ -140,12 +139,14 @@ CornerPositions number_positions(const Corners& m) {
 inline Vec plus(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline bool is_zero(Vec a) { return a.x == 0 && a.y == 0 && a.z == 0; }
 
-// What one position's corners share: the sum of the weighted normals of the faces there
+// What each position's corners share: the sum of the weighted normals of the faces there
 // (its unit vector once summed), and whether every face there with a direction lies within
-// the crease angle of every other, which makes that sum every such corner's normal.
-struct PositionSum {
-    Vec direction;
-    bool one_smooth_fan = true;
+// the crease angle of every other, which makes that sum every such corner's normal. The
+// marks are kept apart from the sums, so that the passes that only read them stay in the
+// caches.
+struct PositionSums {
+    std::vector<Vec> direction;
+    std::vector<std::uint8_t> one_smooth_fan;
 };
 
 // Marks the positions whose faces all lie within half the crease angle (less a margin) of
@@ -153,27 +154,25 @@ struct PositionSum {
 // and the margin (1e-4 radians, at least 2e-8 in the cosine) keeps that so for their
 // cosines as computed, so the pairwise test would take every face there.
 template <class Corners>
-void find_smooth_fans(const Corners& m, const CornerPositions& pos, double crease, std::vector<PositionSum>& sums) {
+void find_smooth_fans(const Corners& m, const CornerPositions& pos, double crease, PositionSums& sums) {
     const double half = crease / 2 - 1e-4;
     const double half_cos = std::cos(half);
     const std::size_t pairs = m.vertices().size() / 3;  // triangles
     for (std::size_t t = 0; t < pairs; ++t) {
         const Vec w = weighted_normal(m, t);
         for (std::size_t i = 3 * t; i < 3 * t + 3; ++i) {
-            PositionSum& s = sums[pos.of_corner(i)];
-            s.direction = plus(s.direction, w);
+            Vec& d = sums.direction[pos.of_corner(i)];
+            d = plus(d, w);
         }
     }
-    for (PositionSum& s : sums) {
-        s.direction = unit(s.direction);
-        s.one_smooth_fan = half > 0;
-    }
+    for (Vec& d : sums.direction) d = unit(d);
+    sums.one_smooth_fan.assign(pos.count, half > 0);
     for (std::size_t t = 0; t < pairs; ++t) {
         const Vec n = unit(weighted_normal(m, t));
         if (is_zero(n)) continue;
         for (std::size_t i = 3 * t; i < 3 * t + 3; ++i) {
-            PositionSum& s = sums[pos.of_corner(i)];
-            if (dot(n, s.direction) < half_cos) s.one_smooth_fan = false;
+            const std::uint32_t p = pos.of_corner(i);
+            if (dot(n, sums.direction[p]) < half_cos) sums.one_smooth_fan[p] = false;
         }
     }
 }
@@ -184,8 +183,8 @@ struct CornersByPosition {
     std::vector<std::uint32_t> order, first;
 };
 
-inline CornersByPosition group_corners(const CornerPositions& pos, const std::vector<PositionSum>& sums) {
-    const auto wanted = [&](std::uint32_t p) { return !sums[p].one_smooth_fan; };
+inline CornersByPosition group_corners(const CornerPositions& pos, const PositionSums& sums) {
+    const auto wanted = [&](std::uint32_t p) { return !sums.one_smooth_fan[p]; };
     CornersByPosition g{{}, std::vector<std::uint32_t>(pos.count + 1, 0)};
     for (std::size_t i = 0; i < pos.corners.size(); ++i)
         if (wanted(pos.of_corner(i))) ++g.first[pos.of_corner(i) + 1];
@@ -232,15 +231,15 @@ void smooth_corner_normals(const Corners& m, float crease_degrees) {
     const double crease = crease_degrees * 3.141592653589793 / 180;
     const double crease_cos = std::cos(crease);
     const CornerPositions pos = number_positions(m);
-    std::vector<PositionSum> sums(pos.count);
+    PositionSums sums{std::vector<Vec>(pos.count), {}};
     find_smooth_fans(m, pos, crease, sums);
     for (std::size_t t = 0; t < m.vertices().size() / 3; ++t) {
         // A face without a direction has the cosine 0 with every other: it takes them all
         // where the crease angle is 90 degrees or more, none under it.
         const bool takes_all = !is_zero(weighted_normal(m, t)) || crease_cos <= 0;
         for (std::size_t i = 3 * t; i < 3 * t + 3; ++i) {
-            const PositionSum& s = sums[pos.of_corner(i)];
-            if (s.one_smooth_fan) m.put(i, takes_all ? s.direction : Vec{});
+            const std::uint32_t p = pos.of_corner(i);
+            if (sums.one_smooth_fan[p]) m.put(i, takes_all ? sums.direction[p] : Vec{});
         }
     }
     put_creased_normals(m, group_corners(pos, sums), crease_cos);
