@@ -1,7 +1,8 @@
 // Figures that need processes of their own: start-up to the first presented frame, the
 // instruction count of one ingestion under callgrind, the peak resident memory of an
 // ingestion, the first ingestion of a process (fresh storage, page faults included),
-// opening a mesh file as tavro-view does, turning one into a picture with no display
+// opening a mesh file as tavro-view does, reading a binary STL file against the same mesh
+// in a binary PLY file, turning one into a picture with no display
 // as tavro-view -o does (and the peak memory of a large picture against its bytes),
 // screenshot() in a window against a frame, and frames of a multisampled window against
 // those of a window without samples.
@@ -213,6 +214,65 @@ void open_file(benchmark::State& st, const std::string& format, std::size_t tria
         [&](Stopwatch& sw) { sw.ns = static_cast<std::int64_t>(open_ns("floor", file)); });
     std::remove(file.c_str());
     set_figure(st, "ms", {t.measured_ns * 1e-6, t.floor_ns * 1e-6, 1.5});
+}
+
+// What one `tavro_bench_open read` process printed.
+struct FileRead {
+    double ns = 0, stored = 0, peak = 0;
+};
+
+// The generated mesh read from a binary STL file and from a binary PLY file, a process
+// each, taking turns: `pairs` of them, run once for the rows that show them.
+struct StlAndPly {
+    std::vector<FileRead> stl, ply;
+};
+const StlAndPly& stl_and_ply_reads(int pairs, std::size_t triangles) {
+    static std::map<std::size_t, StlAndPly> runs;
+    StlAndPly& r = runs[triangles];
+    if (!r.stl.empty()) return r;
+    const std::string file = "/tmp/tavro_bench_read." + std::to_string(getpid());
+    for (const char* format : {"stl", "ply"})
+        output_of({program_path("tavro_bench_open"), std::string("write-") + format, file + "." + format,
+                   std::to_string(triangles)},
+                  kNoWindow);
+    const auto read = [&](const char* format) {
+        std::istringstream out(output_of({program_path("tavro_bench_open"), "read", file + "." + format}, kNoWindow));
+        FileRead f;
+        out >> f.ns >> f.stored >> f.peak;
+        return f;
+    };
+    for (int i = 0; i < pairs; ++i) {
+        r.stl.push_back(read("stl"));
+        r.ply.push_back(read("ply"));
+    }
+    for (const char* format : {"stl", "ply"}) std::remove((file + "." + format).c_str());
+    return r;
+}
+
+void register_stl_reading(const Plan& plan) {
+    const int pairs = plan.runs(5);
+    const std::size_t n = plan.big;
+    const std::string what = count_name(n) + "-triangle binary STL, corners welded into shared vertices";
+    const std::string floor = " (floor: the same mesh read from a binary PLY file)";
+    const auto add = [](const std::string& name, auto work) {
+        benchmark::RegisterBenchmark(name.c_str(), work)->UseManualTime()->Iterations(1);
+    };
+    add("read " + what + floor, [pairs, n](benchmark::State& st) {
+        const StlAndPly& r = stl_and_ply_reads(pairs, n);
+        const double stl = shortest_of(r.stl, &FileRead::ns), ply = shortest_of(r.ply, &FileRead::ns);
+        one_pass(st, stl);
+        set_figure(st, "ms", {stl * 1e-6, ply * 1e-6});
+    });
+    add("bytes stored of the mesh read from a " + what + floor, [pairs, n](benchmark::State& st) {
+        const StlAndPly& r = stl_and_ply_reads(pairs, n);
+        one_pass(st, r.stl.front().ns);
+        set_figure(st, "MB", {r.stl.front().stored / 1e6, r.ply.front().stored / 1e6, 1.0});
+    });
+    add("peak memory added reading a " + what + floor, [pairs, n](benchmark::State& st) {
+        const StlAndPly& r = stl_and_ply_reads(pairs, n);
+        one_pass(st, r.stl.front().ns);
+        set_figure(st, "MB", {shortest_of(r.stl, &FileRead::peak) / 1e6, shortest_of(r.ply, &FileRead::peak) / 1e6});
+    });
 }
 
 // What one `tavro_bench_open screenshot` process printed: the shortest ns of each step
@@ -471,6 +531,7 @@ void register_children(const Plan& plan) {
             ->UseManualTime()
             ->Iterations(plan.runs(5));
     }
+    register_stl_reading(plan);
     const std::string picture = big + "-triangle binary PLY to PNG with no display (sdl12-compat off screen), as tavro-view -o" +
                                 " (floor: read the bytes + setVertices + one frame + PNG encoding)";
     benchmark::RegisterBenchmark(picture.c_str(), [n](benchmark::State& st) { picture_of_file(st, n); })

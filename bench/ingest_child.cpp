@@ -18,27 +18,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "clock.h"
 #include "ingest.h"
+#include "proc_status.h"
 
 using tavro_bench::Mesh;
 
 namespace {
 
 void ingest(Mesh m) { tavro_bench::ingest(std::move(m), tavro::DRAW_TRIANGLES); }
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-long long status_bytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, field.size() + 1, field + ":") == 0) return std::atoll(line.c_str() + field.size() + 1) * 1024;
-    return -1;
-}
 
 void under_callgrind(std::size_t triangles) {
     const Mesh mesh = tavro_bench::grid_triangles(triangles, tavro_bench::Order::coherent);
@@ -53,11 +44,11 @@ void under_callgrind(std::size_t triangles) {
 }
 
 void peak_memory(std::size_t triangles) {
-    const long long at_start = status_bytes("VmRSS");
+    const long long at_start = tavro_bench::status_bytes("VmRSS");
     Mesh mesh = tavro_bench::grid_triangles(triangles, tavro_bench::Order::coherent);
     const std::size_t needed = tavro_bench::input_bytes(mesh) + tavro_bench::triangle_output_bytes(mesh);
     ingest(std::move(mesh));
-    std::printf("%lld %lld %zu\n", at_start, status_bytes("VmHWM"), needed);
+    std::printf("%lld %lld %zu\n", at_start, tavro_bench::status_bytes("VmHWM"), needed);
 }
 
 // The process's system time so far (page faults are counted there), in ns.

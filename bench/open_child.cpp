@@ -2,6 +2,9 @@
 // on both sides, as a user's first open has).
 //   tavro_bench_open write-ply FILE T   writes the scanned-looking mesh of about T triangles
 //   tavro_bench_open write-stl FILE T   as a binary PLY with colours or a binary STL
+//   tavro_bench_open read FILE          prints the ns of meshfile::read of FILE, the bytes
+//                                       of the mesh's arrays, and the bytes the process's
+//                                       peak resident size grew by while reading
 //   tavro_bench_open view FILE          prints the ns from the start of reading the file to
 //                                       the first frame presented: read, fit in the window,
 //                                       setVertices, first frame (the window is open before)
@@ -45,6 +48,7 @@
 #include <string>
 
 #include "clock.h"
+#include "proc_status.h"
 #include "raw_gl.h"
 #include <tavro_meshfile.h>
 #include "scan_mesh.h"
@@ -64,6 +68,24 @@ void show_first_frame(meshfile::Mesh m) {
     const tavro::DrawMode mode = m.triangles.empty() ? tavro::DRAW_POINTS : tavro::DRAW_TRIANGLES;
     glout.setVertices(std::move(m.vertices), std::move(m.colors), std::move(m.triangles), mode);
     glout.refresh();
+}
+
+template <class T>
+std::size_t bytes_of(const std::vector<T>& v) {
+    return v.capacity() * sizeof(T);
+}
+
+// The file read and nothing else (no window): its time, the bytes its mesh holds and
+// the peak's growth.
+void read_only(const std::string& path) {
+    const long long peak = tavro_bench::status_bytes("VmHWM");
+    const std::int64_t t0 = tavro_bench::now_ns();
+    const meshfile::Mesh m = meshfile::read(path);
+    const long long ns = tavro_bench::now_ns() - t0;
+    std::size_t stored = bytes_of(m.vertices) + bytes_of(m.colors) + bytes_of(m.triangles) + bytes_of(m.lines) +
+                         bytes_of(m.normals);
+    for (const meshfile::Property& p : m.properties) stored += bytes_of(p.values);
+    std::printf("%lld %zu %lld\n", ns, stored, tavro_bench::status_bytes("VmHWM") - peak);
 }
 
 long long view(const std::string& path) {
@@ -220,6 +242,10 @@ int main(int argc, char** argv) {
         mode == "write-ply" ? tavro_bench::write_binary_ply(m, argv[2]) : tavro_bench::write_binary_stl(m, argv[2]);
         return 0;
     }
+    if (argc == 3 && mode == "read") {
+        read_only(argv[2]);
+        return 0;
+    }
     if (argc == 3 && (mode == "view" || mode == "floor" || mode == "picture-floor")) {
         std::printf("%lld\n", mode == "view" ? view(argv[2]) : mode == "floor" ? floor_of(argv[2]) : picture_floor(argv[2]));
         return 0;
@@ -236,7 +262,7 @@ int main(int argc, char** argv) {
         std::printf("%lld\n", picture(argv[2], argv[3]));
         return 0;
     }
-    std::fprintf(stderr, "usage: %s write-ply|write-stl FILE TRIANGLES | view|floor|picture-floor FILE | picture|screenshot FILE OUT | frames FILE smooth|jagged\n",
+    std::fprintf(stderr, "usage: %s write-ply|write-stl FILE TRIANGLES | read|view|floor|picture-floor FILE | picture|screenshot FILE OUT | frames FILE smooth|jagged\n",
                  argv[0]);
     return 2;
 }

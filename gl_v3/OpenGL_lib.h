@@ -229,8 +229,12 @@ struct mesh_style {
     float point_size = 4;  // pixels across each point, drawn as a round disc (1 to 64)
     float line_width = 1;  // pixels across segments and edges (1 to 16)
     bool lit = true;       // filled triangles lit by the canvas's light while lighting() is on
-    bool smooth = false;   // one normal per corner, shared by faces that meet at less than
-    float crease_degrees = 60;  // this angle (a sharper edge stays sharp); else flat faces
+    // Smooth shading, as smooth_shading() does it: one normal per corner, the sum of the
+    // faces at the corner's position (whatever their vertex numbers) that meet its own at
+    // less than crease_degrees, so a sharper edge stays sharp; off: flat faces. A vertex
+    // whose corners get different normals is drawn as one vertex for each.
+    bool smooth = false;
+    float crease_degrees = 60;  // 0 to 180
     float edge_rgb[3] = {0, 0, 0};  // the edges' colour in DRAW_SURFACE_EDGES, from 0 to 1
     // Above 0: each point a disc as large on the screen as a ball of this radius in the
     // mesh's own units, growing as it nears the eye (point_size is then not used); 0: the

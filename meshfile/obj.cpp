@@ -20,19 +20,35 @@ bool is_passed_over(std::string_view keyword) {
     return is_obj_name(keyword) || std::find(std::begin(kinds), std::end(kinds), keyword) != std::end(kinds);
 }
 
+// The vertex colours of a file, as written: from 0 to 1, or from 0 to 255 as some
+// exporters write them. Which scale a file uses shows only once all its colours are read
+// (a value over 1 may come last), so they are kept as written and scaled at the end.
+struct ObjColours {
+    float largest = 0;
+
+    void add(const TextLines& r, std::string_view word, Mesh& m) {
+        const float c = parse_float(r, word);
+        if (c < 0 || c > 255) r.fail("bad colour value '" + str(word) + "' (colours are from 0 to 1, or from 0 to 255)");
+        largest = std::max(largest, c);
+        m.colors.push_back(c);
+    }
+
+    // The colours from 0 to 1: divided by 255 where one of them is over 1.
+    void scale(Mesh& m) const {
+        if (largest <= 1) return;
+        for (float& c : m.colors) c /= 255;
+    }
+};
+
 // "v x y z", "v x y z w" or "v x y z r g b".
-void add_obj_vertex(const TextLines& r, const Words& words, Mesh& m) {
+void add_obj_vertex(const TextLines& r, const Words& words, Mesh& m, ObjColours& colours) {
     const std::size_t numbers = words.size() - 1;
     if (numbers != 3 && numbers != 4 && numbers != 6)
         r.fail("a vertex needs x y z, optionally followed by r g b (found " + std::to_string(numbers) +
                " numbers)");
     for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_coordinate(r, words[i]));
     if (numbers == 4) parse_any_number(r, words[4]);
-    for (std::size_t i = 4; numbers == 6 && i <= 6; ++i) {
-        const float c = parse_float(r, words[i]);
-        if (c < 0 || c > 1) r.fail("bad colour value '" + str(words[i]) + "' (colours are from 0 to 1)");
-        m.colors.push_back(c);
-    }
+    for (std::size_t i = 4; numbers == 6 && i <= 6; ++i) colours.add(r, words[i], m);
 }
 
 // A face corner "i", "i/t", "i//n" or "i/t/n": the vertex number, from 0.
@@ -131,9 +147,10 @@ Mesh parse_obj(std::string_view bytes, const std::string& name, bool) {
     Corners corners;
     std::size_t line_elements = 0, point_elements = 0;
     ObjNormals normals;
+    ObjColours colours;
     for (Words words; r.next(words);) {
         if (words[0] == "v") {
-            add_obj_vertex(r, words, m);
+            add_obj_vertex(r, words, m, colours);
         } else if (words[0] == "vn") {
             normals.add(r, words);
         } else if (words[0] == "f") {
@@ -152,6 +169,7 @@ Mesh parse_obj(std::string_view bytes, const std::string& name, bool) {
     if (r.line() == 0) r.fail("empty file");
     if (m.vertices.empty()) r.fail("no vertices in the file");
     keep_one_shape(m, name, line_elements, point_elements);
+    colours.scale(m);
     m.normals = normals.per_vertex(vertex_count(m));
     return finish(std::move(m), name);
 }

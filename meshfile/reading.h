@@ -129,6 +129,31 @@ inline bool is_finite_vertex(const float* p) {
     return static_cast<int>(std::isfinite(p[0])) & std::isfinite(p[1]) & std::isfinite(p[2]);
 }
 
+// The corners of triangles that each have positions of their own (as STL files give
+// them), welded into shared vertices: corners at one position (equal bits, -0 taken as 0,
+// since they are one point and a mesh written with both would otherwise open at the
+// seam) become one vertex. A corner that is not finite stays a vertex of its own: a NaN
+// equals nothing, and finish() leaves such vertices out with their triangles.
+class WeldedCorners {
+public:
+    struct Corner {
+        std::uint32_t key[3];  // the position's bits, -0 as 0
+        std::uint32_t number;  // in the order added
+    };
+
+    void reserve(std::size_t corners);
+    // Adds the corner at (x, y, z) = xyz[0..2]; three make a triangle.
+    void add(const float* xyz);
+    std::size_t size() const { return corners_.size(); }
+    // Sets m.vertices to the distinct positions, in the order of their first corners, and
+    // m.triangles to each corner's vertex, in the order added; the corners are gone after.
+    // Returns the count of vertices that are not finite.
+    std::size_t weld_into(Mesh& m);
+
+private:
+    std::vector<Corner> corners_;
+};
+
 // The mesh as it is handed out: vertices that are not finite (`non_finite` of them) left
 // out; the file's own colours when every vertex has one, else colours by height (y)
 // through kHeightMap over the vertices' own range; the draw mode that suits its elements.

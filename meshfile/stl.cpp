@@ -1,5 +1,6 @@
 // The STL reader: ASCII solids of facets, or binary triangle records, which a file is read
-// in blocks for rather than held whole.
+// in blocks for rather than held whole. Each triangle gives its corners' positions, and
+// the corners at one position are welded into one vertex (WeldedCorners, reading.h).
 
 #include "formats.h"
 #include "text_lines.h"
@@ -27,23 +28,29 @@ const Words& expect_line(TextLines& r, Words& words, std::string_view keyword) {
     return words;
 }
 
-// "facet normal ..." up to "endfacet": three vertices.
-void read_stl_facet(TextLines& r, Words& words, Mesh& m) {
+// "facet normal ..." up to "endfacet": three corners.
+void read_stl_facet(TextLines& r, Words& words, WeldedCorners& corners) {
     expect_line(r, words, "outer");
     for (int k = 0; k < 3; ++k) {
         if (expect_line(r, words, "vertex").size() != 4) r.fail("a vertex needs 3 numbers: x y z");
-        for (std::size_t i = 1; i <= 3; ++i) m.vertices.push_back(parse_coordinate(r, words[i]));
+        float xyz[3];
+        for (std::size_t i = 1; i <= 3; ++i) xyz[i - 1] = parse_coordinate(r, words[i]);
+        corners.add(xyz);
     }
     expect_line(r, words, "endloop");
     expect_line(r, words, "endfacet");
-    const auto first = static_cast<std::uint32_t>(vertex_count(m) - 3);
-    m.triangles.insert(m.triangles.end(), {first, first + 1, first + 2});
+}
+
+// The mesh of the corners read, welded into shared vertices.
+Mesh welded(WeldedCorners& corners, const std::string& name, Mesh m = {}) {
+    const std::size_t non_finite = corners.weld_into(m);
+    return finish(std::move(m), name, non_finite);
 }
 
 // "solid NAME", facets, "endsolid NAME"; more solids may follow.
 Mesh parse_stl_text(std::string_view text, const std::string& name) {
     TextLines r(text, name, 0);
-    Mesh m;
+    WeldedCorners corners;
     Words words;
     while (r.next(words)) {
         if (!is_keyword(words[0], "solid")) r.fail("expected 'solid', found '" + str(words[0]) + "'");
@@ -51,11 +58,11 @@ Mesh parse_stl_text(std::string_view text, const std::string& name) {
             if (!r.next(words)) r.fail("the file ends before 'endsolid'");
             if (is_keyword(words[0], "endsolid")) break;
             if (!is_keyword(words[0], "facet")) r.fail("expected 'facet' or 'endsolid', found '" + str(words[0]) + "'");
-            read_stl_facet(r, words, m);
+            read_stl_facet(r, words, corners);
         }
     }
-    if (m.vertices.empty()) r.fail("no triangles in the file");
-    return finish(std::move(m), name);
+    if (corners.size() == 0) r.fail("no triangles in the file");
+    return welded(corners, name);
 }
 
 // The size a binary file of the header's triangle count has; `start`: its first 84 bytes.
@@ -102,22 +109,18 @@ Mesh read_stl_binary(std::string_view start, std::uint64_t size, const std::stri
     Mesh m;
     if (stl_binary_size(start) < size)
         add_warning(m, more_than_announced(file, std::to_string(size - stl_binary_size(start)) + " bytes more"));
-    // Reserved and appended, not resized: zero-filling would be one more pass over memory.
-    reserve_in_huge_pages(m.vertices, std::size_t{9} * count);
-    reserve_in_huge_pages(m.triangles, std::size_t{3} * count);
-    std::size_t non_finite = 0;  // counted here, where the corners are at hand
+    WeldedCorners corners;
+    corners.reserve(std::size_t{3} * count);
     for (std::size_t t = 0; t < count;) {
         const std::string_view block = next_block(std::min<std::size_t>(kBlock, count - t));
         for (std::size_t at = 0; at < block.size(); at += kStlTriangle, ++t) {
             float xyz[9];
             for (std::size_t k = 0; k < 9; ++k)
                 xyz[k] = decode<float>(block.data() + at + 12 + 4 * k, ByteOrder::little);
-            for (std::size_t k = 0; k < 9; k += 3) non_finite += !is_finite_vertex(xyz + k);
-            for (float f : xyz) m.vertices.push_back(f);
-            for (std::uint32_t k = 0; k < 3; ++k) m.triangles.push_back(static_cast<std::uint32_t>(3 * t + k));
+            for (std::size_t k = 0; k < 9; k += 3) corners.add(xyz + k);
         }
     }
-    return finish(std::move(m), name, non_finite);
+    return welded(corners, name, std::move(m));
 }
 
 }  // namespace

@@ -45,7 +45,8 @@
 // Threads: read, parse, bounds and fit_in_sphere keep no state; any thread may call them.
 //
 // The formats:
-// OBJ: "v x y z" (or "v x y z w", w ignored) and "v x y z r g b" (0 to 1) for vertices, "f a b c ..."
+// OBJ: "v x y z" (or "v x y z w", w ignored) and "v x y z r g b" for vertices (colours from
+//   0 to 1; a file whose colours lie from 0 to 255 with one over 1 is read as 0 to 255), "f a b c ..."
 //   for faces with 1-based vertex numbers, negative ones counting back from the last
 //   vertex, and "/texture/normal" parts ignored; "l a b c ..." polylines, made into line
 //   segments a-b, b-c, ...; "p a b ..." points. A file with faces is shown as its faces, a
@@ -75,7 +76,11 @@
 //   8-bit encoding.
 // STL: ASCII ("solid" ... "endsolid", keywords in any case) or binary (80-byte header, triangle count, 50 bytes
 //   per triangle). A file is binary when its size is exactly what its triangle count
-//   needs, even if its header begins with "solid" as some writers make it.
+//   needs, even if its header begins with "solid" as some writers make it. Each triangle
+//   gives its own three corners; corners at one position (the same float x, y, z, with -0
+//   the same as 0) become one vertex, numbered in the order of its first corner, and the
+//   triangles keep their order and their corners' order. Corners that are not finite stay
+//   apart (and are left out as below).
 //
 // In the text formats "#" starts a comment (OBJ, OFF; its text may be in any 8-bit
 // encoding, the rest is UTF-8) and a line is one record (PLY). Text may begin with a

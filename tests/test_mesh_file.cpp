@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "child_process.h"
@@ -208,6 +209,11 @@ const GoodCase kGoodCases[] = {
      {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}},
     {"ObjAllVerticesColoured", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 1 0 0 1 1 1\n", {0, 0, 0, 1, 0, 0}, {},
      {0.1f, 0.2f, 0.3f, 1, 1, 1}},
+    {"ObjColoursFrom0To255", "c.obj", "v 0 0 0 255 0 51\nv 1 0 0 0 255 102\n", {0, 0, 0, 1, 0, 0}, {},
+     {1, 0, 0.2f, 0, 1, 0.4f}},
+    // The value over 1 comes last: every colour before it is from 0 to 255 as well.
+    {"ObjColoursUnder1ScaledWhenOneIsOver1", "c.obj", "v 0 0 0 0.5 1 0\nv 1 0 0 0 0 1\nv 2 0 0 0 0 25.5\n",
+     {0, 0, 0, 1, 0, 0, 2, 0, 0}, {}, {0.5f / 255, 1.0f / 255, 0, 0, 0, 1.0f / 255, 0, 0, 0.1f}},
     {"ObjOneUncolouredVertexColoursAllByHeight", "c.obj", "v 0 0 0 0.1 0.2 0.3\nv 0 1 0\nv 0 2 0 1 1 1\n",
      {0, 0, 0, 0, 1, 0, 0, 2, 0}, {}, repeated({kTurboLow, kTurboMiddle, kTurboHigh})},
     {"ObjFlatIsAllTheMiddleColour", "f.obj", "v 0 5 0\nv 1 5 0\n", {0, 5, 0, 1, 5, 0}, {},
@@ -288,7 +294,7 @@ const GoodCase kGoodCases[] = {
      kTriangle, {0, 1, 2}},
     {"PlyUtf16", "u.ply", utf16(ply("ascii", kPlyTriangleHeader, kPlyTriangleText), false), kTriangle, {0, 1, 2}},
     {"StlAsciiTwoSolids", "a.stl", "solid one\n" + kStlFacet + "endsolid one\nsolid two\n" + kStlFacet + "endsolid\n",
-     {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 3, 4, 5}},
+     kTriangle, {0, 1, 2, 0, 1, 2}},
     {"StlAsciiCapitalsAfterABlankLine", "u.stl",
      "\nSOLID PART\n FACET NORMAL 0 0 1\n  OUTER LOOP\n   VERTEX 0 0 0\n   VERTEX 1 0 0\n   VERTEX 0 1 0\n"
      "  ENDLOOP\n ENDFACET\nENDSOLID PART\n",
@@ -297,8 +303,7 @@ const GoodCase kGoodCases[] = {
     {"StlAsciiUtf16", "u.stl", utf16("solid x\n" + kStlFacet + "endsolid x\n", false), kTriangle, {0, 1, 2}},
     {"StlAsciiUtf8ByteOrderMark", "u.stl", "\xef\xbb\xbfsolid x\n" + kStlFacet + "endsolid x\n", kTriangle, {0, 1, 2}},
     {"StlBinaryWhoseHeaderBeginsLikeUtf16", "b.stl", stl_binary("\xff\xfe made by hand", 1, 1), kTriangle, {0, 1, 2}},
-    {"StlBinaryWhoseHeaderSaysSolid", "s.stl", stl_binary("solid but binary", 2, 2),
-     {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 3, 4, 5}},
+    {"StlBinaryWhoseHeaderSaysSolid", "s.stl", stl_binary("solid but binary", 2, 2), kTriangle, {0, 1, 2, 0, 1, 2}},
 };
 
 // Test names show the row's name, not the bytes of the row.
@@ -465,7 +470,10 @@ const BrokenCase kBrokenCases[] = {
      ": not UTF-16 text, though it begins with a UTF-16 byte-order mark (byte 18)"},
     {"ObjMissingCoordinate", "m.obj", "v 1 2\n", ":1: a vertex needs x y z, optionally followed by r g b (found 2 numbers)"},
     {"ObjHalfAColour", "m.obj", "v 1 2 3 1\nv 1 2 3 1 0\n", ":2: a vertex needs x y z, optionally followed by r g b (found 5 numbers)"},
-    {"ObjColourOutOfRange", "m.obj", "v 1 2 3 0 0.5 1\nv 1 2 3 0 255 0\n", ":2: bad colour value '255' (colours are from 0 to 1)"},
+    {"ObjColourOver255", "m.obj", "v 1 2 3 0 0.5 1\nv 1 2 3 0 256 0\n",
+     ":2: bad colour value '256' (colours are from 0 to 1, or from 0 to 255)"},
+    {"ObjColourNegative", "m.obj", "v 1 2 3 0 0.5 1\nv 1 2 3 200 -1 0\n",
+     ":2: bad colour value '-1' (colours are from 0 to 1, or from 0 to 255)"},
     {"ObjIndexPastLastVertex", "i.obj", kTriangleXyz + "f 1 2 4\n", ":4: vertex number 4 out of range (3 vertices so far)"},
     {"ObjIndexZero", "i.obj", kTriangleXyz + "f 0 1 2\n", ":4: vertex number 0 out of range (3 vertices so far)"},
     {"ObjNegativeIndexTooFar", "i.obj", kTriangleXyz + "f -1 -2 -4\n", ":4: vertex number -4 out of range (3 vertices so far)"},
@@ -635,7 +643,7 @@ INSTANTIATE_TEST_SUITE_P(Files, MeshFileBroken, ::testing::ValuesIn(kBrokenCases
 TEST(MeshFileOtherKinds, StlHeaderMayBeginWithAnything) {
     const meshfile::Mesh m = meshfile::read(write_file("png-header.stl", stl_binary(kBinary, 2, 2)).string());
     EXPECT_EQ(m.triangles.size(), 6u);
-    EXPECT_EQ(m.vertices.size(), 18u);
+    EXPECT_EQ(m.vertices.size(), 9u);  // the two triangles' corners welded
 }
 
 // A binary file cut after any of its bytes is refused with a line that names it; no cut
@@ -655,6 +663,77 @@ TEST(MeshFileCut, EveryCutOfABinaryFileIsRefused) {
             }
         }
 }
+
+// ---- STL corners welded into shared vertices ---------------------------------------------
+
+// A closed octahedron, counter-clockwise seen from outside.
+const float kOctahedron[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+const Indices kOctahedronFaces = {0, 2, 4, 2, 1, 4, 1, 3, 4, 3, 0, 4, 2, 0, 5, 1, 2, 5, 3, 1, 5, 0, 3, 5};
+
+// The octahedron's corner k as an STL file writes it: with `negative_zeros`, the corners
+// of every other face write their zero coordinates as -0.
+std::vector<float> octahedron_corner(std::size_t k, bool negative_zeros) {
+    std::vector<float> xyz(kOctahedron[kOctahedronFaces[k]], kOctahedron[kOctahedronFaces[k]] + 3);
+    for (float& c : xyz)
+        if (negative_zeros && k / 3 % 2 == 1 && c == 0) c = -0.0f;
+    return xyz;
+}
+
+std::string octahedron_stl_binary(bool negative_zeros) {
+    std::string out(80, ' ');
+    put(out, static_cast<std::uint32_t>(kOctahedronFaces.size() / 3));
+    for (std::size_t k = 0; k < kOctahedronFaces.size(); ++k) {
+        if (k % 3 == 0) out.append(12, '\0');  // the facet's normal
+        for (float c : octahedron_corner(k, negative_zeros)) put(out, c);
+        if (k % 3 == 2) put<std::uint16_t>(out, 0);
+    }
+    return out;
+}
+
+std::string octahedron_stl_text(bool negative_zeros) {
+    std::ostringstream out;
+    out << "solid octahedron\n";
+    for (std::size_t k = 0; k < kOctahedronFaces.size(); ++k) {
+        if (k % 3 == 0) out << "facet normal 0 0 0\nouter loop\n";
+        const std::vector<float> xyz = octahedron_corner(k, negative_zeros);
+        out << "vertex " << xyz[0] << ' ' << xyz[1] << ' ' << xyz[2] << '\n';
+        if (k % 3 == 2) out << "endloop\nendfacet\n";
+    }
+    out << "endsolid octahedron\n";
+    return out.str();
+}
+
+struct WeldCase {
+    std::string name;
+    std::string content;
+};
+
+void PrintTo(const WeldCase& c, std::ostream* os) { *os << c.name; }
+
+const WeldCase kWeldCases[] = {
+    {"Binary", octahedron_stl_binary(false)},
+    {"Text", octahedron_stl_text(false)},
+    // -0 and 0 are one point: the corners meet as they do without the sign.
+    {"BinaryNegativeZeros", octahedron_stl_binary(true)},
+    {"TextNegativeZeros", octahedron_stl_text(true)},
+};
+
+class MeshFileStlWeld : public ::testing::TestWithParam<WeldCase> {};
+
+// Each distinct position is one vertex, numbered in the order of its first corner; the
+// triangles keep their order and the order of their corners (their orientation).
+TEST_P(MeshFileStlWeld, ClosedMeshReadsAsSharedVertices) {
+    const meshfile::Mesh m = read_text("octahedron.stl", GetParam().content);
+    ASSERT_EQ(m.vertices.size(), 3u * 6);
+    EXPECT_EQ(m.triangles, (Indices{0, 1, 2, 1, 3, 2, 3, 4, 2, 4, 0, 2, 1, 0, 5, 3, 1, 5, 4, 3, 5, 0, 4, 5}));
+    ASSERT_EQ(m.triangles.size(), kOctahedronFaces.size());
+    for (std::size_t k = 0; k < m.triangles.size(); ++k)
+        for (int a = 0; a < 3; ++a)
+            EXPECT_EQ(m.vertices[3 * m.triangles[k] + a], kOctahedron[kOctahedronFaces[k]][a]) << "corner " << k;
+    EXPECT_EQ(m.warnings, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MeshFileStlWeld, ::testing::ValuesIn(kWeldCases), tavro_test::ParamName{});
 
 // ---- more than announced -----------------------------------------------------------------
 
@@ -762,10 +841,14 @@ const ShapeCase kShapeCases[] = {
      {":10: passed over 1 header line that begins with no PLY keyword (the first with 'elephant')"}},
     {"StlBinaryNaN", "n.stl", stl_binary("made by hand", 1, 1, std::nanf("")), {1, 0, 0, 0, 1, 0}, kPoints, {},
      {kOnlyNaNLeftOut + ", and 1 triangle using them"}},
+    // The finite corners of the two triangles are welded; the NaN corners, the same bits
+    // in both, are not: a NaN equals nothing.
+    {"StlBinaryNaNCornersStayApart", "n.stl", stl_binary("made by hand", 2, 2, std::nanf("")), {1, 0, 0, 0, 1, 0},
+     kPoints, {}, {": left out 2 of 4 vertices whose coordinates are NaN or infinite, and 2 triangles using them"}},
     {"StlAsciiInfinity", "n.stl", "solid x\n" + kStlFacet + "facet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
      "vertex 1 0 0\nvertex 0 INF 0\nendloop\nendfacet\nendsolid x\n",
-     {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}, kTriangles, {0, 1, 2},
-     {": left out 1 of 6 vertices whose coordinates are NaN or infinite, and 1 triangle using them"}},
+     kTriangle, kTriangles, {0, 1, 2},
+     {": left out 1 of 4 vertices whose coordinates are NaN or infinite, and 1 triangle using them"}},
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }

@@ -1,7 +1,8 @@
 // Smooth and flat shading, in frames read back: the facets of a lit sphere show flat and
 // are gone smooth; a cube's edges stay sharp under the crease angle and round off above
-// it; the program's own normals; switching back to flat gives today's frame exactly; the
-// key s.
+// it; the program's own normals; switching back to flat gives the flat frame exactly; the
+// key s. Every case runs on both paths a mesh is drawn by: the canvas's own mesh
+// (setVertices, smooth_shading) and a mesh of the scene (add_mesh, its style).
 #include <OpenGL_lib.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "frame_capture.h"
 #include "mesh_input.h"
@@ -61,13 +63,98 @@ Mesh square_facing(float level) {
     return {{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, Floats(12, level), {0, 1, 2, 0, 2, 3}, DRAW_TRIANGLES};
 }
 
-void start(const Mesh& m, float turn_x, float turn_y) {
+// The two ways a mesh is drawn.
+enum class Path { canvas, scene };
+
+// The mesh shown on the path under test and how it is shaded. On the scene's path a
+// new mesh, or the program's normals, replace the mesh of the scene by one added with
+// them in the style asked for (add_mesh takes the normals with the mesh).
+struct Shown {
+    Path path = Path::canvas;
+    Mesh mesh;
+    Floats normals;
+    mesh_style style;
+    mesh_id id = 0;
+};
+Shown shown;
+
+void add_to_scene() {
+    if (shown.id) glout.remove_mesh(shown.id);
+    shown.id = glout.add_mesh(shown.mesh.vertices, shown.mesh.indices, shown.style, shown.mesh.colours, shown.normals);
+}
+
+// A new mesh, as setVertices() takes it: the program's normals forgotten.
+void show(const Mesh& m) {
+    shown.mesh = m;
+    shown.normals.clear();
+    if (shown.path == Path::canvas)
+        ingest(m);
+    else
+        add_to_scene();
+}
+
+// Smooth shading on or off, with the crease angle.
+void shade(bool smooth, float crease_degrees = 60) {
+    if (shown.path == Path::canvas) {
+        glout.smooth_shading(smooth, crease_degrees);
+        return;
+    }
+    shown.style.smooth = smooth;
+    shown.style.crease_degrees = crease_degrees;
+    glout.set_mesh_style(shown.id, shown.style);
+}
+
+bool smooth_now() {
+    return shown.path == Path::canvas ? glout.smooth_shading() : glout.get_mesh_style(shown.id).smooth;
+}
+
+// The program's normals of the mesh shown.
+void give_normals(const Floats& normals) {
+    if (shown.path == Path::canvas) {
+        glout.setNormals(normals);
+        return;
+    }
+    shown.normals = normals;
+    add_to_scene();
+}
+
+void start(Path path, const Mesh& m, float turn_x, float turn_y) {
+    shown.path = path;
+    shown.style = mesh_style{};
     glout.open(kSize, kSize);
     glout.lighting(true);
     glout.translate_abs(0, 0, -4);
     glout.rotate_abs_OC(turn_x, turn_y, 0);
-    ingest(m);
+    show(m);
 }
+
+const char* path_name(Path path) { return path == Path::canvas ? "OnCanvas" : "OnScene"; }
+
+// A table's row on one path.
+template <class Case>
+using OnPath = std::tuple<Case, Path>;
+
+// Each row's name with its path's: "SmoothHasNoStepsOnScene".
+struct RowOnPathName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<OnPath<Case>>& info) const {
+        return std::string(std::get<0>(info.param).name) + path_name(std::get<1>(info.param));
+    }
+};
+
+// The rows of `cases` on both paths.
+template <class Case, std::size_t N>
+auto on_both_paths(const Case (&cases)[N]) {
+    return ::testing::Combine(::testing::ValuesIn(cases), ::testing::Values(Path::canvas, Path::scene));
+}
+
+// A test of a table's rows, each on both paths.
+template <class Case>
+class ShadingTest : public ::testing::TestWithParam<OnPath<Case>> {
+protected:
+    const Case& row() const { return std::get<0>(this->GetParam()); }
+    Path path() const { return std::get<1>(this->GetParam()); }
+};
 
 Frame frame_now() {
     glout.refresh();
@@ -104,21 +191,21 @@ const SphereCase kSphereCases[] = {
     {"SmoothHasNoSteps", true, 0, 0},
 };
 
-class SphereShading : public ::testing::TestWithParam<SphereCase> {};
+class SphereShading : public ShadingTest<SphereCase> {};
 
 TEST_P(SphereShading, FacetSteps) {
-    const SphereCase& c = GetParam();
-    start(sphere(12, 24), 0, 0);
-    glout.smooth_shading(c.smooth);
+    const SphereCase& c = row();
+    start(path(), sphere(12, 24), 0, 0);
+    shade(c.smooth);
     const Frame f = frame_now();
-    f.save_png(frame_dir() + "/shading-sphere-" + c.name + ".png");
+    f.save_png(frame_dir() + "/shading-sphere-" + c.name + path_name(path()) + ".png");
     const int steps = steps_along_middle(f);
     EXPECT_GE(steps, c.min_steps);
     EXPECT_LE(steps, c.max_steps);
     EXPECT_GT(f.count_lit(), kSize * kSize / 4) << "the sphere is drawn";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sphere, SphereShading, ::testing::ValuesIn(kSphereCases), ParamName());
+INSTANTIATE_TEST_SUITE_P(Sphere, SphereShading, on_both_paths(kSphereCases), RowOnPathName());
 
 // Pixels whose brightness differs by more than 2 between two frames.
 int differing(const Frame& a, const Frame& b) {
@@ -143,21 +230,21 @@ const CubeCase kCubeCases[] = {
     {"EdgesRoundAboveTheCrease", 120, 2000, kSize * kSize},
 };
 
-class CubeShading : public ::testing::TestWithParam<CubeCase> {};
+class CubeShading : public ShadingTest<CubeCase> {};
 
 TEST_P(CubeShading, EdgesFollowTheCreaseAngle) {
-    const CubeCase& c = GetParam();
-    start(cube(), 30, 40);
+    const CubeCase& c = row();
+    start(path(), cube(), 30, 40);
     const Frame flat = frame_now();
-    glout.smooth_shading(true, c.crease_degrees);
+    shade(true, c.crease_degrees);
     const Frame smooth = frame_now();
-    smooth.save_png(frame_dir() + "/shading-cube-" + c.name + ".png");
+    smooth.save_png(frame_dir() + "/shading-cube-" + c.name + path_name(path()) + ".png");
     const int n = differing(flat, smooth);
     EXPECT_GE(n, c.min_differing);
     EXPECT_LE(n, c.max_differing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cube, CubeShading, ::testing::ValuesIn(kCubeCases), ParamName());
+INSTANTIATE_TEST_SUITE_P(Cube, CubeShading, on_both_paths(kCubeCases), RowOnPathName());
 
 // The sphere with exact zeros where a coordinate is within 1e-6 of zero (along its
 // equator and four meridians).
@@ -218,22 +305,22 @@ const GroupingCase kGroupingCases[] = {
     {"NotANumberBesideNoCrease", not_a_number_beside, 180},
 };
 
-class CornerGrouping : public ::testing::TestWithParam<GroupingCase> {};
+class CornerGrouping : public ShadingTest<GroupingCase> {};
 
 // Corners at one position share their faces whatever their vertex numbers: the smooth
 // picture is the one of the sphere with shared vertices, pixel for pixel (up to rounding).
 TEST_P(CornerGrouping, SmoothAsSharedVertices) {
-    start(snapped_sphere(), 30, 40);
-    glout.smooth_shading(true, GetParam().crease_degrees);
+    start(path(), snapped_sphere(), 30, 40);
+    shade(true, row().crease_degrees);
     const Frame shared = frame_now();
-    ingest(GetParam().make());
+    show(row().make());
     const Frame f = frame_now();
-    f.save_png(frame_dir() + "/shading-grouping-" + GetParam().name + ".png");
+    f.save_png(frame_dir() + "/shading-grouping-" + row().name + path_name(path()) + ".png");
     EXPECT_EQ(differing(shared, f), 0);
     EXPECT_EQ(steps_along_middle(f), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Grouping, CornerGrouping, ::testing::ValuesIn(kGroupingCases), ParamName());
+INSTANTIATE_TEST_SUITE_P(Grouping, CornerGrouping, on_both_paths(kGroupingCases), RowOnPathName());
 
 // A grey cone of `triangles` faces around its apex (0, 0, height) over the unit circle,
 // facing the viewer: every face leans the same angle off the axis.
@@ -265,30 +352,35 @@ const FanCase kFanCases[] = {
     {"Cone20000FacesNoCrease", 20000, 0.364f, 180},
 };
 
-class FanShading : public ::testing::TestWithParam<FanCase> {};
+class FanShading : public ShadingTest<FanCase> {};
 
 // The apex of a fan of many faces takes the sum of them all: the axis, lit as a square
 // facing the viewer is.
 TEST_P(FanShading, ApexFacesAlongTheAxis) {
-    const FanCase& c = GetParam();
-    start(square_facing(0.6f), 0, 0);
+    const FanCase& c = row();
+    start(path(), square_facing(0.6f), 0, 0);
     const int facing = grey(frame_now(), kSize / 2, kSize / 2);
-    ingest(cone(c.triangles, c.height));
-    glout.smooth_shading(true, c.crease_degrees);
+    show(cone(c.triangles, c.height));
+    shade(true, c.crease_degrees);
     const Frame f = frame_now();
-    f.save_png(frame_dir() + "/shading-fan-" + c.name + ".png");
+    f.save_png(frame_dir() + "/shading-fan-" + c.name + path_name(path()) + ".png");
     EXPECT_NEAR(grey(f, kSize / 2, kSize / 2), facing, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fan, FanShading, ::testing::ValuesIn(kFanCases), ParamName());
+INSTANTIATE_TEST_SUITE_P(Fan, FanShading, on_both_paths(kFanCases), RowOnPathName());
 
-// Switched off again, the frame is the flat one exactly, as setVertices() stores it.
-TEST(Shading, FlatAgainIsTodaysFrame) {
-    start(sphere(12, 24), 20, 10);
+// Tests of one path each.
+class ShadingOnPath : public ::testing::TestWithParam<Path> {};
+
+std::string name_of_path(const ::testing::TestParamInfo<Path>& info) { return path_name(info.param); }
+
+// Switched off again, the frame is the flat one exactly, as the mesh was first drawn.
+TEST_P(ShadingOnPath, FlatAgainIsTheFlatFrame) {
+    start(GetParam(), sphere(12, 24), 20, 10);
     const Frame before = frame_now();
-    glout.smooth_shading(true);
+    shade(true);
     ASSERT_GT(differing(before, frame_now()), 100);
-    glout.smooth_shading(false);
+    shade(false);
     const Frame after = frame_now();
     EXPECT_EQ(before.rgb, after.rgb);
 }
@@ -310,35 +402,37 @@ const GivenCase kGivenCases[] = {
     {"ForgottenWithANewMesh", true, true, 255},
 };
 
-class GivenNormals : public ::testing::TestWithParam<GivenCase> {};
+class GivenNormals : public ShadingTest<GivenCase> {};
 
 TEST_P(GivenNormals, LightTheSquare) {
-    const GivenCase& c = GetParam();
+    const GivenCase& c = row();
     const Mesh square = square_facing(1.0f);
-    start(square, 0, 0);
-    glout.smooth_shading(c.smooth);
-    glout.setNormals({-1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1});
-    if (c.mesh_again) ingest(square);
+    start(path(), square, 0, 0);
+    shade(c.smooth);
+    give_normals({-1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1});
+    if (c.mesh_again) show(square);
     EXPECT_NEAR(grey(frame_now(), kSize / 2, kSize / 2), c.centre, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Given, GivenNormals, ::testing::ValuesIn(kGivenCases), ParamName());
+INSTANTIATE_TEST_SUITE_P(Given, GivenNormals, on_both_paths(kGivenCases), RowOnPathName());
 
 // The key s switches, as the key table says.
-TEST(Shading, KeySSwitches) {
-    start(sphere(12, 24), 0, 0);
+TEST_P(ShadingOnPath, KeySSwitches) {
+    start(GetParam(), sphere(12, 24), 0, 0);
     event press{};
     press.type = ev_key;
     press.keycode = SDLK_s;
-    ASSERT_FALSE(glout.smooth_shading());
+    ASSERT_FALSE(smooth_now());
     EXPECT_TRUE(glout.keyEventHandler(press));
-    EXPECT_TRUE(glout.smooth_shading());
+    EXPECT_TRUE(smooth_now());
     EXPECT_EQ(steps_along_middle(frame_now()), 0);
     glout.keyEventHandler(press);
-    EXPECT_FALSE(glout.smooth_shading());
+    EXPECT_FALSE(smooth_now());
     const bool listed = std::any_of(viewer_keys().begin(), viewer_keys().end(),
                                     [](const key_binding& k) { return std::string(k.keys) == "s"; });
     EXPECT_TRUE(listed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ShadingOnPath, ::testing::Values(Path::canvas, Path::scene), name_of_path);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -389,6 +390,78 @@ TEST(ViewPictureShading, SmoothByDefaultFlatOnRequest) {
         for (int x = 0; x < s.width; ++x) differ += std::abs(s.at(x, y).g - f.at(x, y).g) > 8;
     EXPECT_GT(differ, 5000) << "the torus's facets show in both";
     EXPECT_EQ(s.count_lit(), f.count_lit()) << "the same outline";
+}
+
+// A sphere of radius 1 with its corners shared: a vertex at each pole and `rings` - 1
+// circles of `segments` vertices between them, as (x, y, z) floats and triangles of
+// three vertex numbers, counter-clockwise seen from outside.
+struct Sphere {
+    std::vector<float> xyz;
+    std::vector<std::uint32_t> triangles;
+};
+Sphere sphere(std::uint32_t rings, std::uint32_t segments) {
+    const double pi = 3.141592653589793;
+    Sphere s;
+    const auto put = [&](double theta, double phi) {
+        s.xyz.insert(s.xyz.end(), {static_cast<float>(std::sin(theta) * std::cos(phi)), static_cast<float>(std::cos(theta)),
+                                   static_cast<float>(std::sin(theta) * std::sin(phi))});
+    };
+    put(0, 0);
+    for (std::uint32_t i = 1; i < rings; ++i)
+        for (std::uint32_t j = 0; j < segments; ++j) put(pi * i / rings, 2 * pi * j / segments);
+    put(pi, 0);
+    const std::uint32_t south = 1 + (rings - 1) * segments;
+    const auto at = [&](std::uint32_t i, std::uint32_t j) { return i == 0 ? 0 : i == rings ? south : 1 + (i - 1) * segments + j % segments; };
+    for (std::uint32_t i = 0; i < rings; ++i)
+        for (std::uint32_t j = 0; j < segments; ++j) {
+            if (i > 0) s.triangles.insert(s.triangles.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+            if (i + 1 < rings) s.triangles.insert(s.triangles.end(), {at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+        }
+    return s;
+}
+
+// The sphere as an ASCII PLY file of shared vertices and faces.
+std::string sphere_as_ply(const Sphere& s, const fs::path& path) {
+    std::ofstream out(path);
+    out << "ply\nformat ascii 1.0\nelement vertex " << s.xyz.size() / 3
+        << "\nproperty float x\nproperty float y\nproperty float z\nelement face " << s.triangles.size() / 3
+        << "\nproperty list uchar int vertex_indices\nend_header\n";
+    out.precision(9);  // every float written exactly
+    for (std::size_t v = 0; v < s.xyz.size(); v += 3) out << s.xyz[v] << ' ' << s.xyz[v + 1] << ' ' << s.xyz[v + 2] << '\n';
+    for (std::size_t t = 0; t < s.triangles.size(); t += 3)
+        out << "3 " << s.triangles[t] << ' ' << s.triangles[t + 1] << ' ' << s.triangles[t + 2] << '\n';
+    return path.string();
+}
+
+// The sphere as a binary STL file: each triangle with its three corners' positions.
+std::string sphere_as_stl(const Sphere& s, const fs::path& path) {
+    std::string bytes(80, ' ');
+    const auto put = [&](const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); };
+    const auto count = static_cast<std::uint32_t>(s.triangles.size() / 3);
+    put(&count, 4);  // little-endian, as the machine
+    for (std::size_t t = 0; t < s.triangles.size(); t += 3) {
+        bytes.append(12, '\0');  // the facet's normal, not read
+        for (std::size_t c = t; c < t + 3; ++c) put(&s.xyz[3 * std::size_t(s.triangles[c])], 12);
+        bytes.append(2, '\0');  // the attribute bytes
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+// An STL file, whose triangles each give their own corners, is shaded as smoothly as the
+// same sphere in a PLY file of shared vertices: the two pictures match pixel for pixel.
+TEST(ViewPictureShading, StlSmoothAsTheSharedVerticesOfAPly) {
+    const Sphere s = sphere(16, 32);
+    const std::string ply = (scratch_dir() / "sphere-ply.png").string(), stl = (scratch_dir() / "sphere-stl.png").string();
+    ASSERT_EQ(picture({"--jagged-edges"}, sphere_as_ply(s, scratch_dir() / "sphere.ply"), ply).exit_status, 0);
+    ASSERT_EQ(picture({"--jagged-edges"}, sphere_as_stl(s, scratch_dir() / "sphere.stl"), stl).exit_status, 0);
+    const Frame p = tavro_test::decode_png(ply), f = tavro_test::decode_png(stl);
+    f.save_png(tavro_test::frame_dir() + "/view-picture-stl-sphere.png");
+    ASSERT_EQ(p.rgb.size(), f.rgb.size());
+    ASSERT_GT(p.count_lit(), p.width * p.height / 10) << "the sphere is drawn";
+    int differ = 0;
+    for (std::size_t i = 0; i < p.rgb.size(); ++i) differ += std::abs(p.rgb[i] - f.rgb[i]) > 2;
+    EXPECT_EQ(differ, 0);
 }
 
 // An L-shaped face (a CAD export's) fills its outline and nothing else: seen straight on,

@@ -11,36 +11,42 @@
 #include <vector>
 
 #include "core/core.h"
+#include "core/smoothing.h"
 
 namespace tavro::detail {
 
 namespace {
 
-struct Vec {
-    double x = 0, y = 0, z = 0;
+using namespace smoothing;
+
+// A mesh of the scene as the smoothing reads it (smoothing.h): the program's positions and
+// the kept index list.
+struct SceneTriangles {
+    const std::vector<float>& positions;
+    const std::vector<std::uint32_t>& indices;
+    const std::vector<std::uint32_t>& vertices() const { return indices; }
+    const float* position(std::size_t i) const { return &positions[3 * std::size_t(indices[i])]; }
 };
 
-Vec at(const std::vector<float>& a, std::size_t k) { return {a[3 * k], a[3 * k + 1], a[3 * k + 2]}; }
-Vec minus(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec plus(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec unit(Vec a) {
-    const double len = std::sqrt(dot(a, a));
-    return len > 0 && std::isfinite(len) ? Vec{a.x / len, a.y / len, a.z / len} : Vec{};
+// A component of a unit vector as stored: 1 as 32767, rounded half away from 0.
+std::int16_t stored(double c) {
+    const double v = c * 32767;
+    return static_cast<std::int16_t>(v >= 0 ? v + 0.5 : v - 0.5);
 }
 
-// Triangle t's normal at twice its area's length; (0, 0, 0) where it is not finite.
-Vec weighted_normal(const std::vector<float>& p, const std::vector<std::uint32_t>& idx, std::size_t t) {
-    const Vec a = at(p, idx[3 * t]), b = at(p, idx[3 * t + 1]), c = at(p, idx[3 * t + 2]);
-    const Vec w = cross(minus(b, a), minus(c, b));
-    return std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z) ? w : Vec{};
+// The unit vector u (or 0) as stored.
+void quantise(Vec u, std::int16_t (&out)[4]) {
+    out[0] = stored(u.x);
+    out[1] = stored(u.y);
+    out[2] = stored(u.z);
+    out[3] = 0;
 }
 
+// The direction of n as stored, 0 for one that is not finite.
 void put_normal(std::vector<std::int16_t>& out, Vec n) {
-    const Vec u = unit(n);
-    for (double c : {u.x, u.y, u.z}) out.push_back(static_cast<std::int16_t>(std::lround(c * 32767)));
-    out.push_back(0);
+    std::int16_t q[4];
+    quantise(finite(n) ? unit(n) : Vec{}, q);
+    out.insert(out.end(), q, q + 4);
 }
 
 void put_colour(std::vector<std::uint8_t>& out, const SceneMesh& m, std::uint32_t vertex) {
@@ -69,87 +75,77 @@ DrawnMesh split_corners(SceneMesh& m, const std::vector<float>& positions) {
     for (std::size_t k = 0; k < corners; ++k)
         std::copy_n(&positions[3 * std::size_t(m.indices[k])], 3, &d.positions[3 * k]);
     for (std::size_t t = 0; t < corners / 3; ++t) {
-        const Vec n = weighted_normal(positions, m.indices, t);
+        const Vec n = weighted_normal(SceneTriangles{positions, m.indices}, t);
         for (int c = 0; c < 3; ++c) put_normal(d.normals, n);
     }
     d.colours = drawn_colours(m, corners);
     return d;
 }
 
-// The triangles around each vertex, as compressed rows: around[first[v] .. first[v + 1]).
-struct Around {
-    std::vector<std::uint32_t> first, corners;  // corners: 3t + c
+constexpr std::uint32_t kLast = 0xffffffffu, kUnused = 0xfffffffeu;
+
+// The drawn vertices of smooth normals: a program vertex's corners that get one normal
+// (as stored, 16 bits a component) share one drawn vertex, the program's own number for
+// the first normal and one past the program's for each other (the corners of a crease).
+class SmoothVertices {
+public:
+    SmoothVertices(SceneMesh& m, DrawnMesh& d) : m_(m), d_(d), next_(m.vertex_count, kUnused) {
+        d_.normals.assign(4 * m.vertex_count, 0);
+        d_.indices.resize(m.indices.size());
+    }
+
+    // Corner i's drawn vertex, for its normal n (unit length, or 0).
+    void put(std::size_t i, Vec n) {
+        std::int16_t q[4];
+        quantise(n, q);
+        std::uint32_t k = m_.indices[i];
+        if (next_[k] == kUnused) {
+            next_[k] = kLast;
+            std::copy_n(q, 4, &d_.normals[4 * std::size_t(k)]);
+        }
+        while (!std::equal(q, q + 4, &d_.normals[4 * std::size_t(k)])) k = next_[k] == kLast ? added(k, q) : next_[k];
+        d_.indices[i] = k;
+    }
+
+private:
+    // A new drawn vertex of the program vertex of drawn vertex `last` (the last of its
+    // drawn vertices so far), of the normal q.
+    std::uint32_t added(std::uint32_t last, const std::int16_t (&q)[4]) {
+        const auto k = static_cast<std::uint32_t>(m_.vertex_count + m_.split_origins.size());
+        m_.split_origins.push_back(program_vertex(m_, last));
+        next_[last] = k;
+        next_.push_back(kLast);
+        d_.normals.insert(d_.normals.end(), q, q + 4);
+        return k;
+    }
+
+    SceneMesh& m_;
+    DrawnMesh& d_;
+    std::vector<std::uint32_t> next_;  // per drawn vertex: the next of its program vertex, or kLast
 };
 
-Around corners_around(const SceneMesh& m) {
-    Around a;
-    a.first.assign(m.vertex_count + 1, 0);
-    for (std::uint32_t v : m.indices) ++a.first[v + 1];
-    for (std::size_t v = 0; v < m.vertex_count; ++v) a.first[v + 1] += a.first[v];
-    a.corners.resize(m.indices.size());
-    std::vector<std::uint32_t> next(a.first.begin(), a.first.end() - 1);
-    for (std::size_t k = 0; k < m.indices.size(); ++k) a.corners[next[m.indices[k]]++] = static_cast<std::uint32_t>(k);
-    return a;
-}
-
-// A group of the faces around a vertex that meet at less than the crease angle with its
-// first face: one drawn vertex, with the sum of their weighted normals. A vertex keeps
-// at most kGroups of them; faces past that join the group nearest in angle, so that a
-// vertex with a great many faces costs no more than a few passes over them.
-constexpr std::size_t kGroups = 8;
-struct Group {
-    Vec leader;  // the first face's unit normal
-    Vec sum;
-    std::uint32_t drawn;
+// The smoothing's view of a mesh of the scene that puts each corner's normal into the
+// drawn vertices.
+struct SceneCorners : SceneTriangles {
+    SmoothVertices& drawn;
+    void put(std::size_t i, Vec n) const { drawn.put(i, n); }
 };
 
-// Shared vertices with normals smoothed within the crease angle; a vertex whose faces
-// fall into several groups gets one drawn vertex for each, past the program's.
+// Shared vertices with normals smoothed within the crease angle (as the canvas's mesh is
+// smoothed); a vertex whose corners get several normals gets a drawn vertex for each,
+// past the program's.
 DrawnMesh shared_smooth(SceneMesh& m, const std::vector<float>& positions) {
     m.split_flat = false;
     m.split_origins.clear();
     DrawnMesh d;
-    d.indices = m.indices;
     const std::size_t n = m.vertex_count;
     if (m.given_normals.size() == 3 * n) {
+        d.indices = m.indices;
         d.normals.reserve(4 * n);
-        for (std::size_t v = 0; v < n; ++v) put_normal(d.normals, at(m.given_normals, v));
+        for (std::size_t v = 0; v < n; ++v) put_normal(d.normals, at(m.given_normals.data(), v));
     } else {
-        const double crease_cos = std::cos(std::clamp(m.style.crease_degrees, 0.0f, 180.0f) * 3.141592653589793 / 180);
-        const Around around = corners_around(m);
-        std::vector<Vec> sums(n);
-        std::vector<Group> groups;
-        for (std::size_t v = 0; v < n; ++v) {
-            groups.clear();
-            for (std::uint32_t i = around.first[v]; i < around.first[v + 1]; ++i) {
-                const std::uint32_t corner = around.corners[i];
-                const Vec w = weighted_normal(positions, m.indices, corner / 3), u = unit(w);
-                Group* into = nullptr;
-                double best = -2;
-                for (Group& g : groups) {
-                    const double c = dot(g.leader, u);
-                    if (c >= crease_cos || groups.size() == kGroups) {
-                        if (c > best) best = c, into = &g;
-                        if (c >= crease_cos) break;
-                    }
-                }
-                if (!into) {
-                    const auto drawn = groups.empty() ? static_cast<std::uint32_t>(v)
-                                                      : static_cast<std::uint32_t>(n + m.split_origins.size());
-                    if (!groups.empty()) m.split_origins.push_back(static_cast<std::uint32_t>(v));
-                    groups.push_back({u, {}, drawn});
-                    into = &groups.back();
-                }
-                into->sum = plus(into->sum, w);
-                d.indices[corner] = into->drawn;
-            }
-            for (const Group& g : groups) {
-                if (g.drawn >= sums.size()) sums.resize(g.drawn + 1);
-                sums[g.drawn] = g.sum;
-            }
-        }
-        d.normals.reserve(4 * sums.size());
-        for (const Vec& s : sums) put_normal(d.normals, s);
+        SmoothVertices drawn(m, d);
+        smooth_corner_normals(SceneCorners{{positions, m.indices}, drawn}, m.style.crease_degrees);
     }
     const std::size_t drawn = n + m.split_origins.size();
     d.positions.resize(3 * drawn);
